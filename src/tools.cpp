@@ -1,0 +1,111 @@
+/*
+** The timer test, the lamps, the guarded writes and the conversions.
+*/
+#include "tools.h"
+
+#include "atsplugin.h"
+
+#include <cmath>
+
+int32_t ClockDiff(int32_t now, int32_t then)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(then));
+}
+
+int32_t ClockAdd(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+bool tOn(int32_t& timer, int32_t now, int32_t period)
+{
+    if (timer == 0) {
+        timer = now;
+        return false;
+    }
+    if (ClockDiff(now, timer) < period)
+        return false;
+    timer = ClockAdd(timer, period);
+    return true;
+}
+
+Indicator NewIndicator(OptionKey key, int32_t onValue)
+{
+    return Indicator{&gOpts[key], onValue, -1, false};
+}
+
+void ShowIndicator(Indicator& indicator)
+{
+    int32_t element = indicator.option->value;
+    if (!IsFitted(element))
+        return;
+    const OptionNode* period = indicator.option->next;
+    if (indicator.flashTimer != -1 && period != nullptr) {
+        if (indicator.flashTimer == 0) {
+            indicator.flashTimer = gState.clockMs;
+        } else if (ClockDiff(gState.clockMs, indicator.flashTimer) >= period->value) {
+            indicator.flashTimer = ClockAdd(indicator.flashTimer, period->value);
+            indicator.lit = !indicator.lit;
+        }
+    }
+    gPanel[element] = indicator.lit ? indicator.onValue : 0;
+}
+
+void SetIndicatorDark(Indicator& indicator)
+{
+    indicator.onValue = 0;
+    indicator.flashTimer = -1;
+    indicator.lit = true;
+}
+
+void SetIndicatorSteady(Indicator& indicator)
+{
+    indicator.onValue = 1;
+    indicator.flashTimer = -1;
+    indicator.lit = true;
+}
+
+void SetIndicatorFlashing(Indicator& indicator)
+{
+    indicator.onValue = 1;
+    indicator.flashTimer = gState.clockMs;
+    indicator.lit = true;
+}
+
+void SetPanel(int32_t element, int32_t value)
+{
+    if (IsFitted(element))
+        gPanel[element] = value;
+}
+
+void SetSound(int32_t sound, int32_t command)
+{
+    if (IsFitted(sound))
+        gSound[sound] = command;
+}
+
+int32_t ToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return INT32_MAX;
+    if (value <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+static int32_t Saturate(int64_t v)
+{
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
+
+int32_t SatAdd(int32_t a, int32_t b)
+{
+    return Saturate(int64_t(a) + b);
+}
+
+int32_t SatMul(int32_t a, int32_t b)
+{
+    return Saturate(int64_t(a) * b);
+}

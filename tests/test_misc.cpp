@@ -1,0 +1,6 @@
+/*
+** Behaviour tests of the misc module.
+*/
+#include "fixture.h"
+
+using namespace footplate;

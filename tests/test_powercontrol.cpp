@@ -1,0 +1,6 @@
+/*
+** Behaviour tests of the powercontrol module.
+*/
+#include "fixture.h"
+
+using namespace footplate;

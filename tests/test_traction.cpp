@@ -1,0 +1,6 @@
+/*
+** Behaviour tests of the traction module.
+*/
+#include "fixture.h"
+
+using namespace footplate;
