@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The test command: installs what is missing, builds everything, and runs the
+# whole suite natively, under the sanitizers, and under Wine against the
+# 32-bit and 64-bit Windows builds, with the export checks of both DLLs.
+# Exits non-zero when any part fails or does not run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+scripts/build.sh --sanitized
+
+# Wine makes its configuration on first use; make it once, before the suites run side by side.
+export WINEPREFIX="$PWD/build/wineprefix" WINEDEBUG=-all
+[ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
+wineserver -w
+
+status=0
+for kind in native sanitized win32 win64; do
+  echo "== $kind"
+  ctest --test-dir "build/$kind" --output-on-failure || status=1
+done
+exit $status
