@@ -13,7 +13,6 @@
 #ifndef FOOTPLATE_PLUGIN_HOST_H
 #define FOOTPLATE_PLUGIN_HOST_H
 
-#define FOOTPLATE_HOST_SIDE
 #include "../src/atsplugin.h"
 
 #include <array>

@@ -88,13 +88,11 @@ ATSEXPORT void ATSCALL SetSignal(int32_t signal);
 ATSEXPORT void ATSCALL SetBeaconData(ATS_BEACONDATA beacon);
 }
 
-#ifndef FOOTPLATE_HOST_SIDE
-/* Shared state of the plug-in. Only traincontrol writes gHandles. */
+/* Shared state of the plug-in (not part of the ABI). Only traincontrol writes gHandles. */
 extern ATS_VEHICLESPEC   gTrainspecs;  /* the last specification from SetVehicleSpec */
 extern ATS_VEHICLESTATE  gState;       /* the vehicle state of the last frame */
 extern ATS_OUTPUTHANDLES gHandles;     /* the output handles */
 extern int32_t*          gPanel;       /* current panel array: the host's, or the reserve */
 extern int32_t*          gSound;       /* current sound array: the host's, or the reserve */
-#endif
 
 #endif

@@ -172,21 +172,26 @@ void LoadConfig()
     if (file == PLATFORM_NO_FILE)
         return;
 
-    char* line = new (std::nothrow) char[LINE_BUFFER];
-    if (line != nullptr) {
-        while (fgets(file, line, LINE_READ) > 0) {
-            if (line[0] == ';')
-                continue;
-            int lineLength = TextLength(line);
-            int k = MatchKey(line, lineLength);
-            if (k < 0)
-                continue;
-            int keyLength = TextLength(commands[k].text);
-            ReadValues(&gOpts[k], keyLength < lineLength ? line + keyLength : line + lineLength);
-        }
-        delete[] line;
-    }
+    ReadConfigFile(file);
     PlatformClose(file);
+}
+
+void ReadConfigFile(PlatformFile file)
+{
+    char* line = new (std::nothrow) char[LINE_BUFFER];
+    if (line == nullptr)
+        return;
+    while (fgets(file, line, LINE_READ) > 0) {
+        if (line[0] == ';')
+            continue;
+        int lineLength = TextLength(line);
+        int k = MatchKey(line, lineLength);
+        if (k < 0)
+            continue;
+        int keyLength = TextLength(commands[k].text);
+        ReadValues(&gOpts[k], keyLength < lineLength ? line + keyLength : line + lineLength);
+    }
+    delete[] line;
 }
 
 int OptCount(OptionKey k)

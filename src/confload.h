@@ -156,9 +156,15 @@ struct OptionKeyDef {
 extern const OptionKeyDef commands[OPTION_COUNT];
 extern OptionNode         gOpts[OPTION_COUNT];
 
+#include "platform.h"
+
 void SetDefaults();
 void ScrapConfig();
+/* Reads the ATS.cfg beside the library; with none, every key keeps its default. */
 void LoadConfig();
+/* Reads an open configuration file into the store, from where it stands to
+   its end or its first empty line. The store holds defaults (SetDefaults). */
+void ReadConfigFile(PlatformFile file);
 
 /* The first value of a key. */
 inline int32_t Opt(OptionKey k) { return gOpts[k].value; }

@@ -1,6 +1,6 @@
 /*
-** Behaviour tests of the plug-in frame: version, start-up, array adoption and
-** the event fan-out.
+** The plug-in frame: version, the initialisation held over until the
+** specification comes, the reserve arrays and their adoption.
 */
 #include "fixture.h"
 
@@ -12,9 +12,95 @@ TEST(Frame, VersionIsReportedWithoutAnythingElse)
     EXPECT_EQ(host.GetPluginVersion(), 0x20000);
 }
 
-TEST(Frame, ReadsItsConfiguration)
+TEST(Frame, InitialisationWaitsForTheSpecification)
 {
-    auto host = StartTrain("Rvrsr.bmp=10\n");
+    PluginHost held("");
+    held.Initialize(2);
+    held.Elapse();
+    held.SetBrake(3);
+    EXPECT_EQ(held.Elapse().brake, 0) << "before the specification nothing counts";
+    held.SetVehicleSpec(N, P);
+    EXPECT_EQ(held.Elapse().brake, 0) << "the held-over Initialize runs with its mode 2";
+
+    PluginHost direct("");
+    direct.SetVehicleSpec(N, P);
+    EXPECT_EQ(direct.Elapse().brake, EMERGENCY) << "with no Initialize before it the mode is 1";
+}
+
+TEST(Frame, LaterSpecificationOnlyStoresTheCounts)
+{
+    auto host = StartTrain("");
+    host->SetBrake(3);
+    host->SetVehicleSpec(4, 2);
+    EXPECT_EQ(host->Step(10).brake, 3);
+    host->SetBrake(EMERGENCY);
+    EXPECT_EQ(host->Step(10).brake, EMERGENCY) << "the counters keep the ranges they were made with";
+    host->Initialize(1);
+    EXPECT_EQ(host->Step(10).brake, 5) << "the next Initialize takes the new counts";
+}
+
+TEST(Frame, FirstFrameCopiesTheReserves)
+{
+    auto host = std::make_unique<PluginHost>("");
+    for (int i = 0; i < ATS_ARRAY_SIZE; ++i) {
+        host->PanelArray()[i] = 55;
+        host->SoundArray()[i] = 55;
+    }
+    host->Start();
+    for (int i = 0; i < ATS_ARRAY_SIZE; ++i) {
+        EXPECT_EQ(host->Panel(i), 0);
+        EXPECT_EQ(host->Sound(i), ATS_SOUND_STOP);
+    }
+}
+
+TEST(Frame, ReInitializeRefreshesTheWholeArrays)
+{
+    auto host = StartTrain("Rvrsr.bmp=30\n");
+    host->SetReverser(1);
+    ASSERT_EQ(host->Panel(30), 1);
+    host->SoundArray()[40] = 0;
+    host->Initialize(2);
+    host->Elapse();
+    EXPECT_EQ(host->Panel(30), 0) << "an element written in the last run takes the reserve's value";
+    EXPECT_EQ(host->Sound(40), ATS_SOUND_STOP);
+}
+
+TEST(Frame, NewArraysReceiveTheReservesNotTheOldArrays)
+{
+    auto host = StartTrain("Rvrsr.bmp=30\n");
     host->SetReverser(-1);
-    EXPECT_EQ(host->Panel(10), 2);
+    ASSERT_EQ(host->Panel(30), 2);
+    int32_t panel[ATS_ARRAY_SIZE];
+    int32_t sound[ATS_ARRAY_SIZE];
+    for (int i = 0; i < ATS_ARRAY_SIZE; ++i)
+        panel[i] = sound[i] = 7;
+    host->ElapseWith(panel, sound);
+    EXPECT_EQ(panel[30], 0);
+    EXPECT_EQ(sound[30], ATS_SOUND_STOP);
+    host->SetReverser(1);
+    EXPECT_EQ(panel[30], 1) << "writes now go to the new array";
+    EXPECT_EQ(host->Panel(30), 2);
+}
+
+TEST(Frame, MissingArraysKeepTheReserves)
+{
+    auto host = std::make_unique<PluginHost>("Rvrsr.bmp=30\n");
+    host->SetVehicleSpec(N, P);
+    host->ElapseWith(nullptr, nullptr);
+    host->SetReverser(-1);
+    host->Elapse();
+    EXPECT_EQ(host->Panel(30), 2) << "the write made while no array was given reaches the host";
+}
+
+TEST(Frame, CallsAfterDisposeAreAbsorbed)
+{
+    auto host = StartTrain("Rvrsr.bmp=30\n");
+    host->Dispose();
+    host->SetBrake(3);
+    host->SetPower(2);
+    host->KeyDown(0);
+    host->SetBeaconData(44001, 0, 0);
+    host->DoorOpen();
+    host->DoorClose();
+    EXPECT_EQ(host->Step(10).brake, 0);
 }
