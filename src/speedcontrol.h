@@ -1,5 +1,5 @@
 /*
-** Overspeed alarm and brake.
+** Overspeed alarm and brake, on the whole-number speed.
 */
 #ifndef FOOTPLATE_SPEEDCONTROL_H
 #define FOOTPLATE_SPEEDCONTROL_H
@@ -8,8 +8,10 @@
 
 #include <cstdint>
 
+/* Watching, with no brake request and a last speed of 0. */
 void InitSpeedControl();
 void DestroySpeedControl();
+/* One frame at the host's speed (km/h, negative running backwards). */
 void CheckSpeed(float speed);
 
 #endif
