@@ -85,7 +85,7 @@ void ATSCALL Initialize(int32_t brakeMode)
     gSound = memSoundReserve;
     initBrake = brakeMode;
     if (!trainspecsSet)
-        return;     /* held over until the specification arrives */
+        return;     /* held over until SetVehicleSpec brings the notch counts */
 
     ScrapConfig();
     SetDefaults();

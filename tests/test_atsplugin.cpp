@@ -1,6 +1,6 @@
 /*
-** The plug-in frame: version, the initialisation held over until the
-** specification comes, the reserve arrays and their adoption.
+** The plug-in frame: version, the initialisation held over until
+** SetVehicleSpec comes, the reserve arrays and their adoption.
 */
 #include "fixture.h"
 
@@ -18,7 +18,7 @@ TEST(Frame, InitialisationWaitsForTheSpecification)
     held.Initialize(2);
     held.Elapse();
     held.SetBrake(3);
-    EXPECT_EQ(held.Elapse().brake, 0) << "before the specification nothing counts";
+    EXPECT_EQ(held.Elapse().brake, 0) << "before SetVehicleSpec nothing counts";
     held.SetVehicleSpec(N, P);
     EXPECT_EQ(held.Elapse().brake, 0) << "the held-over Initialize runs with its mode 2";
 
