@@ -28,7 +28,13 @@ const OptionKeyDef commands[OPTION_COUNT] = {
 #undef FOOTPLATE_KEY_DEF
 };
 
-OptionNode gOpts[OPTION_COUNT];
+/* Every key holds its default from the start, so that an event before the
+   first initialisation finds nothing fitted (-1) rather than element 0. */
+OptionNode gOpts[OPTION_COUNT] = {
+#define FOOTPLATE_KEY_HEAD(name, text, def) {def, nullptr},
+    FOOTPLATE_OPTION_KEYS(FOOTPLATE_KEY_HEAD)
+#undef FOOTPLATE_KEY_HEAD
+};
 
 /* True once SetDefaults has run: every link is empty or points at a node LoadConfig made. */
 static bool pointersNullified = false;

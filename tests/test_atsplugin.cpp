@@ -27,6 +27,23 @@ TEST(Frame, InitialisationWaitsForTheSpecification)
     EXPECT_EQ(direct.Elapse().brake, EMERGENCY) << "with no Initialize before it the mode is 1";
 }
 
+TEST(Frame, EventsBeforeTheFirstInitialisationFitNothing)
+{
+    /* Until the first initialisation every key holds its default, so nothing
+       is fitted yet: handles and keys leave the panel and sounds alone. */
+    PluginHost host("");
+    host.SetReverser(1);
+    host.KeyDown(0);
+    host.HornBlow(0);
+    host.SetVehicleSpec(N, P);
+    host.Elapse();
+    for (int i = 0; i < ATS_ARRAY_SIZE; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(host.Panel(i), 0);
+        EXPECT_EQ(host.Sound(i), ATS_SOUND_STOP);
+    }
+}
+
 TEST(Frame, LaterSpecificationOnlyStoresTheCounts)
 {
     auto host = StartTrain("");
@@ -103,4 +120,13 @@ TEST(Frame, CallsAfterDisposeAreAbsorbed)
     host->DoorOpen();
     host->DoorClose();
     EXPECT_EQ(host->Step(10).brake, 0);
+}
+
+TEST(Frame, OnlyAMoveOffNeutralStartsTheStartUpTest)
+{
+    auto host = StartTrain("SafetyTest=1\nAWSAlrm.wav=2\n");
+    host->SetReverser(0);
+    EXPECT_EQ(host->Sound(2), ATS_SOUND_STOP) << "a move to neutral is no move off";
+    host->SetReverser(-1);
+    EXPECT_EQ(host->Sound(2), ATS_SOUND_PLAYLOOP);
 }
