@@ -99,13 +99,27 @@ static bool IsKey(OptionKey option, int32_t key)
     return Opt(option) != -1 && key == Opt(option);
 }
 
-/* now as a timer's start. A clock reading equal to a "not running" sentinel
-   would lose the warning or override it starts, so it is taken a few
+/* A clock reading as a timer's value. A reading equal to a "not running"
+   sentinel would lose the warning or override it times, so it is taken a few
    milliseconds early instead. */
+static int32_t AsTimer(int32_t ms)
+{
+    return ms == AWS_IDLE || ms == AWS_TRIPPED ? AWS_TRIPPED - 1 : ms;
+}
+
+/* now as a timer's start. */
 static int32_t StartTime()
 {
-    int32_t now = gState.clockMs;
-    return now == AWS_IDLE || now == AWS_TRIPPED ? AWS_TRIPPED - 1 : now;
+    return AsTimer(gState.clockMs);
+}
+
+/* tOn on one of the module's timers. A timer started at clock 0 is armed by
+   tOn at the next reading, which must not leave it on a sentinel either. */
+static bool TimerDue(int32_t& timer, int32_t period)
+{
+    bool due = tOn(timer, gState.clockMs, period);
+    timer = AsTimer(timer);
+    return due;
 }
 
 /* The panel element lit while the AWS acknowledge key is down, or -1. */
@@ -123,7 +137,7 @@ static int32_t StandTime()
    stand timer not yet started (no frame at a standstill) has not passed. */
 static bool StandTimePassed()
 {
-    return stopTimer != TIMER_OFF && tOn(stopTimer, gState.clockMs, StandTime());
+    return stopTimer != TIMER_OFF && TimerDue(stopTimer, StandTime());
 }
 
 static void TripAws()
@@ -335,10 +349,9 @@ void BRSafety()
 {
     if (Opt(OPT_SafetySystem) == SYSTEM_OFF)
         return;
-    int32_t now = gState.clockMs;
 
     if (awsTimer != AWS_IDLE && awsTimer != AWS_TRIPPED
-        && tOn(awsTimer, now, Opt(OPT_AWSAcknDela)) && !awsStop) {
+        && TimerDue(awsTimer, Opt(OPT_AWSAcknDela)) && !awsStop) {
         /* The horn goes on sounding until the trip is cancelled. */
         TripAws();
     }
@@ -356,7 +369,7 @@ void BRSafety()
     }
 
     if (overrideTimer != TIMER_OFF
-        && tOn(overrideTimer, now, SatMul(Opt(OPT_TPWSLUTSOvrRidDela), MS_PER_SECOND)))
+        && TimerDue(overrideTimer, SatMul(Opt(OPT_TPWSLUTSOvrRidDela), MS_PER_SECOND)))
         EndOverride();
 }
 

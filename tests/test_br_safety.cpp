@@ -598,17 +598,32 @@ TEST(Tpws, OverrideEndsByItselfAtItsTime)
 
 TEST(ProtectionTimers, StartedAtAClockReadingEqualToTheirNotRunningValue)
 {
-    for (int32_t clock : {-1, -2}) {
-        SCOPED_TRACE(clock);
-        auto host = Cab("", 80);
-        host->SetTime(clock);
+    /* A warning and an override begun at one clock reading and timed from the
+       next frame's: a timer begun at 0 is only armed then. */
+    struct Case {
+        int32_t begun, armed;
+        const char* why;
+    } cases[] = {
+        {-1, -1, "begun at the reading of no warning"},
+        {-2, -2, "begun at the reading of a trip"},
+        {0, -1, "begun at 0, armed at the reading of no warning"},
+        {0, -2, "begun at 0, armed at the reading of a trip"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto host = Cab("AWSTripCnclMode=2\n", 80);
+        host->SetTime(c.begun);
         Frame(*host, 0);
         Warning(*host);
         host->KeyPress(OVERRIDE_KEY);
+        host->SetTime(c.armed);
+        Frame(*host, 0);
+        host->RunUntil(c.armed + 3000);
+        EXPECT_EQ(host->Output().brake, EMERGENCY) << "the warning was running";
+        host->KeyPress(ACK_KEY);
+        EXPECT_EQ(Frame(*host), 0) << "and its trip is cancelled as usual";
         TrainStopAtDanger(*host);
         EXPECT_EQ(Frame(*host), 0) << "the override is running";
-        host->RunUntil(clock + 3000);
-        EXPECT_EQ(host->Output().brake, EMERGENCY) << "the warning is running";
     }
 }
 
