@@ -92,10 +92,12 @@ static void PlayWiper()
     SetSoundOpt(OPT_Wipr_wav, ATS_SOUND_PLAY);
 }
 
+/* Lists the fitted drops only: past them a slot would name an element beyond
+   the panel, or no number at all. */
 static void ResetDropPool()
 {
     int32_t first = FirstDrop();
-    for (int32_t i = 0; i < DROP_SLOTS; ++i) {
+    for (int32_t i = 0; i < dropCount; ++i) {
         dropList[i] = first + i;
         dropListPos[i] = i;
     }

@@ -434,11 +434,15 @@ TEST(Raindrops, OnlyTheDropsInsideThePanelAreFitted)
     host->Run(10000);
     EXPECT_EQ(LitCount(*host, 250, 6), 6);
 
-    auto unfitted = StartAt("RainDrop1.bmp=-1\nRainDropCount=10\nRainDrop.wav=7\n");
-    unfitted->SetBeaconData(21, 0, 100);
-    unfitted->Run(2000);
-    EXPECT_EQ(PlayTimes(*unfitted, 7), std::vector<int32_t>{}) << "no drop element, no drops and no sound";
-    EXPECT_EQ(DropsShown(*unfitted, 0, 255), (std::vector<std::pair<int32_t, int>>{}));
+    /* No drop element, no drops and no sound, however far past the panel it is. */
+    for (const char* first : {"-1", "256", "2147483647"}) {
+        SCOPED_TRACE(first);
+        auto unfitted = StartAt(std::string("RainDrop1.bmp=") + first + "\nRainDropCount=10\nRainDrop.wav=7\n");
+        unfitted->SetBeaconData(21, 0, 100);
+        unfitted->Run(2000);
+        EXPECT_EQ(PlayTimes(*unfitted, 7), std::vector<int32_t>{});
+        EXPECT_EQ(DropsShown(*unfitted, 0, 255), (std::vector<std::pair<int32_t, int>>{}));
+    }
 }
 
 TEST(Windscreen, InitializeParksTheBladeDriesTheScreenAndRefillsThePool)
