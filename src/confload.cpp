@@ -94,9 +94,19 @@ int32_t FinishValue(int64_t magnitude, bool negative)
     return magnitude > INT32_MAX ? INT32_MAX : static_cast<int32_t>(magnitude);
 }
 
-/* Stores the values that follow a key on its line, starting at the head. */
-void ReleaseList(OptionNode* head);
+/* Releases the nodes behind one head, the last node first. */
+void ReleaseList(OptionNode* head)
+{
+    while (head->next != nullptr) {
+        OptionNode* before = head;
+        while (before->next->next != nullptr)
+            before = before->next;
+        delete before->next;
+        before->next = nullptr;
+    }
+}
 
+/* Stores the values that follow a key on its line, starting at the head. */
 void ReadValues(OptionNode* head, const char* text)
 {
     ReleaseList(head);          /* a later line with the same key replaces all its values */
@@ -126,18 +136,6 @@ void ReadValues(OptionNode* head, const char* text)
         }
     }
     current->value = FinishValue(magnitude, negative);
-}
-
-/* Releases the nodes behind one head, the last node first. */
-void ReleaseList(OptionNode* head)
-{
-    while (head->next != nullptr) {
-        OptionNode* before = head;
-        while (before->next->next != nullptr)
-            before = before->next;
-        delete before->next;
-        before->next = nullptr;
-    }
 }
 
 } // namespace

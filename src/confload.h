@@ -9,6 +9,8 @@
 #ifndef FOOTPLATE_CONFLOAD_H
 #define FOOTPLATE_CONFLOAD_H
 
+#include "platform.h"
+
 #include <cstdint>
 
 /*
@@ -155,8 +157,6 @@ struct OptionKeyDef {
 
 extern const OptionKeyDef commands[OPTION_COUNT];
 extern OptionNode         gOpts[OPTION_COUNT];
-
-#include "platform.h"
 
 void SetDefaults();
 void ScrapConfig();
