@@ -9,7 +9,15 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <vector>
+
+#if defined(_WIN32)
+#  include <process.h>
+#  define getpid _getpid
+#else
+#  include <unistd.h>
+#endif
 
 using namespace footplate;
 namespace fs = std::filesystem;
@@ -19,7 +27,8 @@ namespace {
 /* Resets the store to its defaults and reads the given bytes as a configuration file. */
 void ReadText(const std::string& bytes)
 {
-    fs::path path = fs::temp_directory_path() / "footplate-confload-test.cfg";
+    /* The process id keeps suites of other builds running at the same time off this file. */
+    fs::path path = fs::temp_directory_path() / ("footplate-confload-" + std::to_string(getpid()) + ".cfg");
 #if defined(_WIN32)
     FILE* f = _wfopen(path.c_str(), L"wb");
 #else

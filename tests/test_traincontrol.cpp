@@ -186,9 +186,11 @@ TEST(Arbitration, DirectionElementShowsTheOutput)
     EXPECT_EQ(host->Panel(21), 2);
     host->SetReverser(1);
     EXPECT_EQ(host->Panel(21), 1);
-    for (int i = 0; i < ATS_ARRAY_SIZE; ++i)
-        if (i != 21)
+    for (int i = 0; i < ATS_ARRAY_SIZE; ++i) {
+        if (i != 21) {
             EXPECT_EQ(host->Panel(i), 0) << "element " << i << ": a handle element of -1 writes nothing";
+        }
+    }
 }
 
 /* Several parties, against the module itself. */
