@@ -271,6 +271,33 @@ TEST(HornLamp, UntouchedUntilTheFirstHornSinceLoad)
     EXPECT_EQ(host->Panel(HORN_LAMP), 0);
 }
 
+TEST(HornLamp, TheTimeOutRunsOnAcrossARestartAndRepeats)
+{
+    auto host = std::make_unique<PluginHost>("Klaxon.bmp,0ms,1ms=50,1500\n");
+    host->SetTime(9000);
+    host->Start(N, P);
+    host->RunUntil(10000, 100);
+    host->HornBlow(0);
+    host->RunUntil(10500, 100);
+    host->Initialize(2);
+    host->Step(100);
+    struct Case {
+        int32_t outAt;
+        const char* why;
+    } cases[] = {
+        {11500, "the restart kept the horn's time"},
+        {13000, "and the time-out puts the lamp out again every lamp time"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        host->PanelArray()[HORN_LAMP] = 7;      /* whatever the host shows there */
+        host->RunUntil(c.outAt - 100, 100);
+        EXPECT_EQ(host->Panel(HORN_LAMP), 7);
+        host->Step(100);
+        EXPECT_EQ(host->Panel(HORN_LAMP), 0);
+    }
+}
+
 TEST(Odometer, ShowsTheLocationInEachWheelsUnit)
 {
     struct Case {
