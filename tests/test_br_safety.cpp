@@ -33,7 +33,7 @@ constexpr int32_t ONCE = 1;
 
 constexpr int32_t T0 = 100000;     /* ms: the clock when a scenario begins */
 constexpr int32_t STAND_MS = 5000; /* "TPWSLUTSRelsDela=" below */
-constexpr int32_t OVERRIDE_MS = 5000;
+constexpr int32_t OVERRIDE_MS = 7000; /* "TPWSLUTSOvrRidDela=" below, unlike the stand time */
 
 const std::string kCab =
     "SafetySystem=2\n"
@@ -48,7 +48,7 @@ const std::string kCab =
     "TPWSLUTSTripCncl.key=7\n"
     "TPWSLUTSOvrRid.key=8\n"
     "TPWSLUTSRelsDela=5\n"
-    "TPWSLUTSOvrRidDela=5\n";
+    "TPWSLUTSOvrRidDela=7\n";
 
 /* The fitted cab, with extra lines that replace or add keys, at T0 after one
    frame at the given speed, with the log cleared. */
@@ -176,6 +176,8 @@ TEST(Aws, ClearIndicationEndsARunningWarning)
     EXPECT_EQ(host->Panel(AWS_LAMP), 0);
     host->Run(10000);
     EXPECT_EQ(host->Output().brake, 0) << "no trip follows a warning ended by a clear indication";
+    Warning(*host);
+    EXPECT_EQ(host->Sound(BELL), STOP) << "a warning stops the bell";
 }
 
 TEST(Aws, IndicatorDuringAndAfterAWarningByAlarmMode)
@@ -222,7 +224,8 @@ TEST(Aws, TripCancelByModeAndSpeed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        auto host = Cab(c.config, 80);
+        /* The indicator shows 1 through the trip, so the release is seen to darken it. */
+        auto host = Cab(std::string("AWSAlrmMode=1\n") + c.config, 80);
         AwsTrip(*host);
         host->SetSpeed(c.keySpeed);
         Frame(*host);       /* a key sees the speed of the last frame */
@@ -308,13 +311,16 @@ TEST(Aws, WarningDuringATripSoundsTheHornButRequestsNoSecondBrake)
     EXPECT_EQ(Frame(*host, 10000), 0) << "the warning during the trip started no deadline";
 }
 
-TEST(Aws, AcknowledgeKeyHasNoEffectWithoutAWarningOrTrip)
+TEST(Aws, AcknowledgeAndCancelKeysHaveNoEffectWithoutAWarningOrTrip)
 {
     auto host = Cab("", 80);
     host->KeyPress(ACK_KEY);
+    host->KeyPress(CANCEL_KEY);
     Frame(*host);
     EXPECT_TRUE(host->SoundWrites(HORN).empty());
     EXPECT_TRUE(host->PanelWrites(AWS_LAMP).empty());
+    EXPECT_TRUE(host->SoundWrites(ALARM).empty());
+    EXPECT_EQ(host->Panel(DEMAND_LAMP), 0) << "no TPWS trip to cancel";
 
     auto pending = Cab("AWSTripCnclMode=1\n", 80);
     AwsTrip(*pending);
@@ -513,8 +519,17 @@ TEST(Tpws, ReleaseByItselfAfterTheStandTime)
     host->RunUntil(stood + STAND_MS - 1, 1);
     EXPECT_EQ(host->Output().brake, EMERGENCY);
     EXPECT_EQ(Frame(*host, 1), 0);
+    EXPECT_EQ(host->Panel(DEMAND_LAMP), 1) << "the lamps are drawn before the release";
     EXPECT_EQ(Frame(*host), 0);
     EXPECT_EQ(host->Panel(DEMAND_LAMP), 0);
+
+    /* The first frame at a standstill starts the stand time before it looks
+       for the release, so with none the release comes in that frame. */
+    auto none = Cab("TPWSLUTSRelsMode=1\nTPWSLUTSRelsDela=0\n", 80);
+    TpwsTrip(*none);
+    none->KeyPress(CANCEL_KEY);
+    none->SetSpeed(0);
+    EXPECT_EQ(Frame(*none), 0);
 }
 
 TEST(Tpws, CancelReleasesAtOnceInOtherModes)
@@ -670,19 +685,30 @@ TEST(StartUpTest, ByTestOption)
     }
 }
 
-TEST(StartUpTest, RunsWithNoSystemButDrawsNoTpwsLamps)
+TEST(StartUpTest, RunsWithAnySystemButTheLampsNeedTheFrameStep)
 {
-    auto host = Cab("SafetySystem=0\nSafetyTest=2\n");
-    host->SetReverser(1);
-    host->Run(1000);
-    EXPECT_EQ(host->Sound(HORN), LOOP);
-    EXPECT_EQ(host->Panel(TEST_LAMP), 1);
-    EXPECT_EQ(host->Panel(DEMAND_LAMP), 0);
-    EXPECT_EQ(host->Panel(OVERRIDE_LAMP), 0);
-    host->KeyPress(ACK_KEY);
-    EXPECT_EQ(host->Sound(HORN), STOP);
-    EXPECT_EQ(host->Panel(AWS_LAMP), 1);
-    EXPECT_EQ(host->Panel(TEST_LAMP), 0);
+    struct Case {
+        const char* config;
+        int32_t lamps;
+        const char* why;
+    } cases[] = {
+        {"SafetySystem=0\n", 0, "nothing fitted: the frame step does not run"},
+        {"SafetySystem=5\n", 1, "an unknown system acts on no beacon, but its frame step runs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto host = Cab(std::string(c.config) + "SafetyTest=2\n");
+        host->SetReverser(1);
+        host->Run(1000);
+        EXPECT_EQ(host->Sound(HORN), LOOP);
+        EXPECT_EQ(host->Panel(TEST_LAMP), 1);
+        EXPECT_EQ(host->Panel(DEMAND_LAMP), c.lamps);
+        EXPECT_EQ(host->Panel(OVERRIDE_LAMP), c.lamps);
+        host->KeyPress(ACK_KEY);
+        EXPECT_EQ(host->Sound(HORN), STOP);
+        EXPECT_EQ(host->Panel(AWS_LAMP), 1);
+        EXPECT_EQ(host->Panel(TEST_LAMP), 0);
+    }
 }
 
 TEST(StartUpTest, OverrideKeyWaitsForTheTest)
@@ -788,6 +814,21 @@ TEST(ProtectionSharedKey, TestCompletionAlsoBeginsAnOverride)
     EXPECT_EQ(host->Panel(OVERRIDE_LAMP), 1);
     TrainStopAtDanger(*host);
     EXPECT_EQ(Frame(*host), 0) << "the override passes the train stop";
+}
+
+TEST(ProtectionSharedKey, KeysNotFittedMatchNoKey)
+{
+    auto host = Cab("AWSAckn.key=-1\nTPWSLUTSTripCncl.key=-1\nTPWSLUTSOvrRid.key=-1\n"
+                    "TPWSLUTSRelsMode=2\n", 80);
+    host->KeyPress(-1);
+    EXPECT_EQ(Frame(*host), 0);
+    EXPECT_EQ(host->Panel(OVERRIDE_LAMP), 0) << "no override begins";
+    TpwsTrip(*host);
+    Warning(*host);
+    host->KeyPress(-1);
+    EXPECT_EQ(host->Sound(HORN), LOOP) << "the warning is not acknowledged";
+    EXPECT_EQ(host->Sound(ALARM), LOOP) << "the trip is not cancelled";
+    EXPECT_EQ(Frame(*host), EMERGENCY);
 }
 
 /* ---- Requests held ------------------------------------------------------ */
