@@ -19,6 +19,8 @@
 #include "tools.h"
 #include "traincontrol.h"
 
+/* "CarDrsOpen/ThrtlEffect=" value that holds the power at notch 0 while the doors are open. */
+static const int32_t DOOR_POWER_CUT = 1;
 /* "CarDrsOpen/BrakeEffect=" values that apply a brake while the doors are open. */
 static const int32_t DOOR_BRAKE_SERVICE = 1;
 static const int32_t DOOR_BRAKE_EMERGENCY = 2;
@@ -127,7 +129,7 @@ void RunMiscellaneous()
 void DoorInterlocks(bool open)
 {
     if (open) {
-        if (Opt(OPT_CarDrsOpen_ThrtlEffect) == 1 && !doorPowerHeld) {
+        if (Opt(OPT_CarDrsOpen_ThrtlEffect) == DOOR_POWER_CUT && !doorPowerHeld) {
             doorPowerHeld = true;
             OperatePower(0, true);
         }

@@ -203,8 +203,8 @@ static void PlayDrop()
         return;
     if (OptHas(OPT_RainDrop_wav, 2)) {
         int32_t variants = OptEntry(OPT_RainDrop_wav, 1);
-        if (variants > DROP_SLOTS - sound)
-            variants = DROP_SLOTS - sound;
+        if (variants > ATS_ARRAY_SIZE - sound)
+            variants = ATS_ARRAY_SIZE - sound;
         if (variants > 0)
             sound += DrawRandom() % variants;
     }
