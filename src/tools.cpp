@@ -29,9 +29,19 @@ bool tOn(int32_t& timer, int32_t now, int32_t period)
     return true;
 }
 
+/* The flash timer of a lamp that does not flash. */
+static const int32_t NOT_FLASHING = -1;
+
+/* A clock reading as a flash timer. A reading equal to NOT_FLASHING would stop
+   the flashing, so it is taken a millisecond early instead. */
+static int32_t AsFlashTimer(int32_t ms)
+{
+    return ms == NOT_FLASHING ? NOT_FLASHING - 1 : ms;
+}
+
 Indicator NewIndicator(OptionKey key, int32_t onValue)
 {
-    return Indicator{&gOpts[key], onValue, -1, false};
+    return Indicator{&gOpts[key], onValue, NOT_FLASHING, false};
 }
 
 void ShowIndicator(Indicator& indicator)
@@ -40,11 +50,11 @@ void ShowIndicator(Indicator& indicator)
     if (!IsFitted(element))
         return;
     const OptionNode* period = indicator.option->next;
-    if (indicator.flashTimer != -1 && period != nullptr) {
+    if (indicator.flashTimer != NOT_FLASHING && period != nullptr) {
         if (indicator.flashTimer == 0) {
-            indicator.flashTimer = gState.clockMs;
+            indicator.flashTimer = AsFlashTimer(gState.clockMs);
         } else if (ClockDiff(gState.clockMs, indicator.flashTimer) >= period->value) {
-            indicator.flashTimer = ClockAdd(indicator.flashTimer, period->value);
+            indicator.flashTimer = AsFlashTimer(ClockAdd(indicator.flashTimer, period->value));
             indicator.lit = !indicator.lit;
         }
     }
@@ -54,21 +64,21 @@ void ShowIndicator(Indicator& indicator)
 void SetIndicatorDark(Indicator& indicator)
 {
     indicator.onValue = 0;
-    indicator.flashTimer = -1;
+    indicator.flashTimer = NOT_FLASHING;
     indicator.lit = true;
 }
 
 void SetIndicatorSteady(Indicator& indicator)
 {
     indicator.onValue = 1;
-    indicator.flashTimer = -1;
+    indicator.flashTimer = NOT_FLASHING;
     indicator.lit = true;
 }
 
 void SetIndicatorFlashing(Indicator& indicator)
 {
     indicator.onValue = 1;
-    indicator.flashTimer = gState.clockMs;
+    indicator.flashTimer = AsFlashTimer(gState.clockMs);
     indicator.lit = true;
 }
 

@@ -124,6 +124,35 @@ TEST_F(Lamp, FlashesAtItsPeriodStartingLit)
     }
 }
 
+TEST_F(Lamp, AClockReadingOfMinusOneDoesNotStopTheFlashing)
+{
+    /* -1 is the flash timer of a lamp that does not flash: a flashing lamp
+       whose timer starts or lands there must keep flashing. */
+    struct Case {
+        int32_t start;
+        const char* why;
+    } cases[] = {
+        {-1, "set flashing at a clock reading of -1"},
+        {-1001, "its timer advances onto -1 after two periods"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Fit(7, 500);
+        Indicator lamp = NewIndicator(OPT_TPWSLUTSTrip_bmp, 0);
+        gState.clockMs = c.start;
+        SetIndicatorFlashing(lamp);
+        int32_t shown = 1;
+        for (int32_t now = c.start; now < 2000; now += 500) {
+            SCOPED_TRACE(now);
+            At(lamp, now);
+            EXPECT_EQ(panel[7], shown);
+            shown = 1 - shown;
+        }
+        ScrapConfig();
+        SetDefaults();
+    }
+}
+
 TEST_F(Lamp, SettingsWithoutFlashing)
 {
     Fit(7, -1);
