@@ -70,7 +70,8 @@ static int32_t gears = 0;              /* number of gears (values of "ShftRatios
 static int32_t gear_maxPower = 0;      /* notch of the gearbox's power request */
 static int32_t autoTimer = 0;          /* ms, timer of automatic gear changes; kept across Initialize */
 static int32_t cutoff = 0;             /* cut-off, positive forward, negative backward */
-static int32_t cutoffChangeTimer = 0;  /* ms, delay timer of the cut-off keys */
+static int32_t cutoffChangeTimer = 0;  /* ms, time from which the cut-off keys' delay runs */
+static bool    cutoffDelayRunning = false; /* the delay runs: a step was accepted, or the restart came with the clock going */
 static int32_t stm_reverser = 0;       /* reverser position of the steam model's request */
 static int32_t stm_power = 0;          /* notch of the steam model's power request */
 static int32_t stm_boilerPressure = 0; /* boiler pressure, units of "BoilrPres.bmp=" */
@@ -446,12 +447,15 @@ static bool KeyIs(int32_t key, OptionKey option)
 }
 
 /* One cut-off step for any key press that finds the delay elapsed. A delay
-   that has not yet started (no step since the start) lets the press through. */
+   that has not yet started (a restart before the first frame, and no step
+   since) lets the press through. The delay is tested on the clock itself, not
+   with tOn, so that a step accepted at clock 0 still starts it. */
 static void CutOffStep(int32_t key)
 {
     int32_t now = gState.clockMs;
-    if (cutoffChangeTimer != 0 && !tOn(cutoffChangeTimer, now, Opt(OPT_CutOffDela)))
+    if (cutoffDelayRunning && ClockDiff(now, cutoffChangeTimer) < Opt(OPT_CutOffDela))
         return;
+    cutoffDelayRunning = true;
     cutoffChangeTimer = now;
     if (KeyIs(key, OPT_CutOffFrwd_key))
         cutoff = SatAdd(cutoff, 1);
@@ -492,6 +496,7 @@ void InitTraction()
 
     cutoff = 0;
     cutoffChangeTimer = now;
+    cutoffDelayRunning = now != 0;    /* clock 0: no frame has come yet */
     stm_reverser = 0;
     stm_power = 0;
     if (engine == 1) {

@@ -302,6 +302,20 @@ TEST(TractionKeys, EveryKeyPressRestartsTheCutOffDelay)
     EXPECT_EQ(host->Panel(CUTOFF), 1);
 }
 
+TEST(TractionKeys, CutOffDelayHoldsAfterAStepAtClockZero)
+{
+    /* A run that starts at midnight: the first steps come with the clock at 0. */
+    auto host = StartTrain(kGauges + "EnginTyp=1\nCutOffFrwd.key=20\nCutOffBkwd.key=21\nCutOffDela=40\n");
+    host->KeyPress(CUT_FWD);    /* the first press counts */
+    host->KeyPress(CUT_FWD);    /* the same moment: lost */
+    host->Step(30);
+    host->KeyPress(CUT_FWD);    /* 30 ms after the step: lost */
+    host->Step(10);
+    host->KeyPress(CUT_FWD);    /* 40 ms after it */
+    host->Step(10);
+    EXPECT_EQ(host->Panel(CUTOFF), 2);
+}
+
 TEST(TractionKeys, CutOffStopsAtItsLimits)
 {
     auto host = StartTrain(kSteam + "CutOffFrwdMax=3\nCutOffBkwdMin=-2\n");
