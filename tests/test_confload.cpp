@@ -14,7 +14,6 @@
 
 #if defined(_WIN32)
 #  include <process.h>
-#  define getpid _getpid
 #else
 #  include <unistd.h>
 #endif
@@ -24,11 +23,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+int ProcessId()
+{
+#if defined(_WIN32)
+    return _getpid();
+#else
+    return getpid();
+#endif
+}
+
 /* Resets the store to its defaults and reads the given bytes as a configuration file. */
 void ReadText(const std::string& bytes)
 {
     /* The process id keeps suites of other builds running at the same time off this file. */
-    fs::path path = fs::temp_directory_path() / ("footplate-confload-" + std::to_string(getpid()) + ".cfg");
+    fs::path path = fs::temp_directory_path() / ("footplate-confload-" + std::to_string(ProcessId()) + ".cfg");
 #if defined(_WIN32)
     FILE* f = _wfopen(path.c_str(), L"wb");
 #else
