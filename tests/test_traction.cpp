@@ -393,6 +393,21 @@ TEST(Gearbox, AutomaticModeEngagesFirstGearToMoveOff)
     EXPECT_EQ(host->Output().power, 1) << "gear 1 has no low band: full power at 0 revs";
 }
 
+TEST(Gearbox, AutomaticEngagementWaitsForTheTrainToBeDriven)
+{
+    for (bool brake : {true, false}) {
+        SCOPED_TRACE(brake ? "a brake applied" : "reverser in neutral");
+        auto host = StartTrain(kDiesel);
+        host->KeyPress(AUTO_KEY);
+        Drive(*host, brake ? 1 : 0, 1);
+        host->SetBrake(brake ? 1 : 0);
+        host->Run(5000);
+        EXPECT_EQ(host->Panel(GEAR), 0);
+        std::vector<int32_t> sounds = host->SoundWrites(GEAR_SOUND);
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 1), 0) << "no gear taken and dropped again";
+    }
+}
+
 TEST(Gearbox, AutomaticChangesAtTheirRevolutions)
 {
     struct Case { int32_t lo, hi; int gear; float speed; int after; const char* why; };
@@ -482,18 +497,20 @@ TEST(Gearbox, AutomaticTimerRunsOnAcrossInitialize)
 
 TEST(Gearbox, TemperatureFollowsTheEngineLoad)
 {
-    struct Case { float speed; int32_t reverser, notch, rise; const char* why; };
+    struct Case { const char* cfg; float speed; int32_t reverser, notch, rise; const char* why; };
     const Case cases[] = {
-        {100, 1, 5, 10, "full revs at full power: entry 10"},
-        {100, 1, 3, 6, "1000 revs at notch 3 of 5: entry 6"},
-        {45, 1, 5, 4, "450 revs at full power: entry 4"},
-        {100, 1, 0, 0, "power off: entry 0"},
-        {100, 0, 5, 0, "reverser in neutral: entry 0"},
+        {"", 100, 1, 5, 10, "full revs at full power: entry 10"},
+        {"", 100, 1, 3, 6, "1000 revs at notch 3 of 5: entry 6"},
+        {"", 45, 1, 5, 4, "450 revs at full power: entry 4"},
+        {"", 100, 1, 0, 0, "power off: entry 0"},
+        {"", 100, 0, 5, 0, "reverser in neutral: entry 0"},
+        {"ShftHiRPMs=200\n", 100, 1, 5, 0, "at the governed speed the engine gives no power: entry 0"},
+        {"TankLevlStrt=0\n", 100, 1, 5, 0, "a tank at 0 (no fuel use, so no cut): entry 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         auto host = StartTrain(kDiesel + "ShftRatios=10\nTempRiseMode=2\nTempRiseRate=0,1,2,3,4,5,6,7,8,9,10\n"
-                                         "TempHiAlrm=100000\n");
+                                         "TempHiAlrm=100000\n" + c.cfg);
         SelectGear(*host, 1);
         host->SetSpeed(c.speed);
         Drive(*host, c.reverser, c.notch);
@@ -766,6 +783,40 @@ TEST(Steam, InjectorFeedsTheBoilerFromTheTank)
     host->KeyPress(INJECTOR_KEY);
     EXPECT_EQ(host->Panel(INJECTOR), 0);
     EXPECT_EQ(ChangeOver(*host, TANK, 3000), 0);
+}
+
+TEST(Steam, InjectorDoesNotFeedAFullBoiler)
+{
+    /* No evaporation: the boiler stays at its full level. */
+    auto host = StartTrain(kSteam + "BoilrFlow/Min=0\nTankCapacity=1000\nTankLevlStrt=1000\n");
+    host->KeyPress(INJECTOR_KEY);
+    host->Run(5000);
+    EXPECT_EQ(host->Panel(TANK), 1000);
+    EXPECT_EQ(host->Panel(PRESSURE), 20000) << "nor does it cost pressure";
+}
+
+TEST(Steam, ARestartStartsAfresh)
+{
+    /* A run at a filling point with the cut-off wound and the injector on. */
+    auto host = StartTrain(kSteam + "TankCapacity=1000\nTankLevlStrt=500\nTankFillRate=30\nBoilrPresReg=4000\n");
+    PassFillingPoint(*host, 1, 10);
+    WindCutOff(*host, 75);
+    host->KeyPress(INJECTOR_KEY);
+    Drive(*host, 1, 5);
+    host->Run(3000);
+    ASSERT_NE(host->Panel(TANK), 500);
+    ASSERT_LT(host->Panel(PRESSURE), 20000);
+
+    host->Initialize(2);
+    Drive(*host, 1, 5);
+    host->Step(10);
+    EXPECT_EQ(host->Panel(CUTOFF), 0) << "mid-gear";
+    EXPECT_EQ(host->Output().reverser, 0);
+    EXPECT_EQ(host->Panel(TANK), 500);
+    EXPECT_EQ(host->Panel(PRESSURE), 20000) << "a full boiler";
+    host->Run(3000);
+    EXPECT_EQ(host->Panel(TANK), 500) << "no filling point and the injector off";
+    EXPECT_EQ(host->Panel(WATER), 16000 - 75);
 }
 
 TEST(Steam, AnEmptyTankStopsTheInjector)
