@@ -93,12 +93,6 @@ static bool Standing()
     return gState.trainSpeed == 0.0f;
 }
 
-/* A key press names a function only when that function has a key fitted. */
-static bool IsKey(OptionKey option, int32_t key)
-{
-    return Opt(option) != -1 && key == Opt(option);
-}
-
 /* A clock reading as a timer's value. A reading equal to a "not running"
    sentinel would lose the warning or override it times, so it is taken a few
    milliseconds early instead. */
@@ -392,17 +386,17 @@ void SetBRSafetyStatus(ATS_BEACONDATA beacon)
    the state the one before left. */
 void BRSafetyKeyPressed(int32_t key)
 {
-    if (IsKey(OPT_AWSAckn_key, key))
+    if (KeyMatches(OPT_AWSAckn_key, key))
         AwsAcknowledge();
-    if (IsKey(OPT_TPWSLUTSTripCncl_key, key) && tpwsTrainstop)
+    if (KeyMatches(OPT_TPWSLUTSTripCncl_key, key) && tpwsTrainstop)
         TpwsCancel();
-    if (IsKey(OPT_TPWSLUTSOvrRid_key, key) && !tpwsTrainstop && tpwsStartupTest == TEST_NONE)
+    if (KeyMatches(OPT_TPWSLUTSOvrRid_key, key) && !tpwsTrainstop && tpwsStartupTest == TEST_NONE)
         OverrideKey();
 }
 
 void BRSafetyKeyReleased(int32_t key)
 {
-    if (IsKey(OPT_AWSAckn_key, key))
+    if (KeyMatches(OPT_AWSAckn_key, key))
         SetPanel(AckKeyElement(), 0);
 }
 

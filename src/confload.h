@@ -169,6 +169,9 @@ void ReadConfigFile(PlatformFile file);
 /* The first value of a key. */
 inline int32_t Opt(OptionKey k) { return gOpts[k].value; }
 
+/* True when a key number is the one a ".key=" option names; -1 names no key. */
+inline bool KeyMatches(OptionKey k, int32_t key) { return gOpts[k].value != -1 && key == gOpts[k].value; }
+
 /* The number of values a key holds (at least 1). */
 int OptCount(OptionKey k);
 

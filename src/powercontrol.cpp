@@ -209,8 +209,7 @@ void PowerBeacon(ATS_BEACONDATA beacon)
 
 void PowerControlKeyPressed(int32_t key)
 {
-    int32_t killKey = Opt(OPT_EnginKill_key);
-    if (killKey == -1 || key != killKey)
+    if (!KeyMatches(OPT_EnginKill_key, key))
         return;
     reminder = !reminder;
     OperatePower(0, reminder);

@@ -105,7 +105,7 @@ int32_t ToInt(double value)
     return static_cast<int32_t>(value);
 }
 
-static int32_t Saturate(int64_t v)
+int32_t Saturate(int64_t v)
 {
     return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
 }

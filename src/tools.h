@@ -54,6 +54,9 @@ inline void SetSoundOpt(OptionKey key, int32_t command) { SetSound(Opt(key), com
    the signed 32-bit range (infinities included) saturate. */
 int32_t ToInt(double value);
 
+/* A wide result held to the signed 32-bit range. */
+int32_t Saturate(int64_t value);
+
 /* a + b and a * b in 32 bits, saturating instead of overflowing. */
 int32_t SatAdd(int32_t a, int32_t b);
 int32_t SatMul(int32_t a, int32_t b);

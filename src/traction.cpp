@@ -83,11 +83,6 @@ static int32_t injectorTimer = 0;      /* ms, timer of the injector feed */
 static bool    stm_blowOff = false;    /* the safety valve is blowing */
 static bool    automatic = false;      /* automatic gear changes, or automatic cut-off and injector */
 
-static int32_t Clamp32(int64_t v)
-{
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
-}
-
 static int32_t ClampTo(int32_t v, int32_t lo, int32_t hi)
 {
     return v < lo ? lo : v > hi ? hi : v;
@@ -222,7 +217,7 @@ static void RunDiesel()
     if (DieselUsesFuel() && tick) {
         int32_t rate = OptEntry(OPT_TankUsagRate, RunningNotch());
         if (fuel > 0)
-            fuel = Clamp32(int64_t(fuel) - rate);
+            fuel = Saturate(int64_t(fuel) - rate);
         if (fuel <= 0) {
             /* Run dry: the engine stops until refuelled. */
             fuel = 0;
@@ -261,7 +256,7 @@ static void RunDiesel()
             AutoShift(revs, lo, hi);
     }
 
-    int32_t limit = ClampTo(Clamp32(int64_t(avail) + gDriver.power - notches), 0, notches);
+    int32_t limit = ClampTo(Saturate(int64_t(avail) + gDriver.power - notches), 0, notches);
     MovePowerRequest(gear_maxPower, limit);
 }
 
@@ -293,9 +288,9 @@ static int32_t CutOffDirection(int32_t& powerLimit)
                        - std::fabs(ideal - static_cast<float>(cutoff)) / static_cast<float>(tol));
             if (automatic) {
                 if (forward)
-                    cutoff = ideal > static_cast<float>(acc + 1) ? ToInt(ideal) : Clamp32(acc + 1);
+                    cutoff = ideal > static_cast<float>(acc + 1) ? ToInt(ideal) : Saturate(acc + 1);
                 else
-                    cutoff = ideal < static_cast<float>(-acc - 1) ? ToInt(ideal) : Clamp32(-acc - 1);
+                    cutoff = ideal < static_cast<float>(-acc - 1) ? ToInt(ideal) : Saturate(-acc - 1);
             }
         } else {
             double off = std::fabs(static_cast<double>(int64_t(full) - cutoff));
@@ -396,7 +391,7 @@ static void RunSteam()
     int32_t pn = PressureLimit();
     if (pn > pl)
         pn = pl;
-    int32_t req = ClampTo(Clamp32(int64_t(pn) + gDriver.power - notches), 0, notches);
+    int32_t req = ClampTo(Saturate(int64_t(pn) + gDriver.power - notches), 0, notches);
     MovePowerRequest(stm_power, req);
 
     Evaporate();
@@ -416,10 +411,10 @@ static void RunSteam()
     if (stm_injector && stm_boilerPressure > 0 && fuel > 0 && stm_boilerWater < wmax
         && tOn(injectorTimer, now, SECOND_MS)) {
         int32_t flow = Opt(OPT_BoilrLevlInjctrFlow_Sec);
-        fuel = Clamp32(int64_t(fuel) - flow);
+        fuel = Saturate(int64_t(fuel) - flow);
         SetPanelOpt(OPT_TankLevl_bmp, fuel);
         stm_boilerWater = SatAdd(stm_boilerWater, flow);
-        stm_boilerPressure = Clamp32(int64_t(stm_boilerPressure) - flow / 4);
+        stm_boilerPressure = Saturate(int64_t(stm_boilerPressure) - flow / 4);
     }
 
     if (stm_reverser == 0) {
@@ -427,7 +422,7 @@ static void RunSteam()
            from the moment the cut-off gives a direction again. */
         drainTimer = now;
     } else if (tOn(drainTimer, now, SECOND_MS)) {
-        stm_boilerPressure = Clamp32(int64_t(stm_boilerPressure) - SteamUse());
+        stm_boilerPressure = Saturate(int64_t(stm_boilerPressure) - SteamUse());
     }
 
     if (stm_boilerPressure < 0)
@@ -438,12 +433,6 @@ static void RunSteam()
         FillTank();
         fuelTimer = now;
     }
-}
-
-/* True when the key is the one an option names; -1 names no key. */
-static bool KeyIs(int32_t key, OptionKey option)
-{
-    return Opt(option) != -1 && key == Opt(option);
 }
 
 /* One cut-off step for any key press that finds the delay elapsed. A delay
@@ -457,9 +446,9 @@ static void CutOffStep(int32_t key)
         return;
     cutoffDelayRunning = true;
     cutoffChangeTimer = now;
-    if (KeyIs(key, OPT_CutOffFrwd_key))
+    if (KeyMatches(OPT_CutOffFrwd_key, key))
         cutoff = SatAdd(cutoff, 1);
-    else if (KeyIs(key, OPT_CutOffBkwd_key))
+    else if (KeyMatches(OPT_CutOffBkwd_key, key))
         cutoff = SatAdd(cutoff, -1);
     if (cutoff > Opt(OPT_CutOffFrwdMax))
         cutoff = Opt(OPT_CutOffFrwdMax);
@@ -550,16 +539,16 @@ void TractionKeyPressed(int32_t key)
 {
     CutOffStep(key);
 
-    if (KeyIs(key, OPT_BoilrLevlInjctr_key))
+    if (KeyMatches(OPT_BoilrLevlInjctr_key, key))
         SetInjector(!stm_injector);
 
-    if (KeyIs(key, OPT_ShftDn_key) && gear > 0 && gDriver.power == 0)
+    if (KeyMatches(OPT_ShftDn_key, key) && gear > 0 && gDriver.power == 0)
         ChangeGear(gear - 1);
 
-    if (KeyIs(key, OPT_ShftUp_key) && gear < gears && gDriver.power == 0)
+    if (KeyMatches(OPT_ShftUp_key, key) && gear < gears && gDriver.power == 0)
         ChangeGear(gear + 1);
 
-    if (KeyIs(key, OPT_CutOffInjctr_ShftAuto_key)) {
+    if (KeyMatches(OPT_CutOffInjctr_ShftAuto_key, key)) {
         automatic = !automatic;
         SetPanelOpt(OPT_CutOffInjctr_ShftAuto_bmp, automatic ? 1 : 0);
     }

@@ -55,11 +55,10 @@ static int32_t CycleLength()
     return OptEntry(OPT_ViglAcknCycl, gHandles.power);
 }
 
-/* The acknowledgement key; a key option of -1 is not fitted and matches no key. */
+/* The acknowledgement key, pressed as a key (handle moves and the horn carry other numbers). */
 static bool IsAcknowledgeKey(int32_t number, bool isKey)
 {
-    int32_t key = Opt(OPT_ViglAckn_key);
-    return isKey && key != -1 && number == key;
+    return isKey && KeyMatches(OPT_ViglAckn_key, number);
 }
 
 /* Lamp and alarm off and a fresh cycle from now; a trip's brake goes with it. */

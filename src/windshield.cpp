@@ -276,9 +276,7 @@ void AnimateWindshield()
 void WindshieldKeyPressed(int32_t key)
 {
     int32_t delay = Opt(OPT_WiprDela);
-    int32_t onKey = Opt(OPT_WiprOn_key);
-    int32_t offKey = Opt(OPT_WiprOff_key);
-    if (onKey != -1 && key == onKey) {
+    if (KeyMatches(OPT_WiprOn_key, key)) {
         if (wiperMode == WIPER_OFF && delay != 0) {
             wiperMode = WIPER_INTERMITTENT;
             /* A pause already over, so that the first wipe starts at the next step. */
@@ -286,7 +284,7 @@ void WindshieldKeyPressed(int32_t key)
         } else {
             wiperMode = WIPER_CONTINUOUS;
         }
-    } else if (offKey != -1 && key == offKey) {
+    } else if (KeyMatches(OPT_WiprOff_key, key)) {
         if (wiperMode == WIPER_CONTINUOUS && delay != 0) {
             wiperMode = WIPER_INTERMITTENT;
             holdWiper = -1;     /* the next stop at the park position pauses for the whole delay */
