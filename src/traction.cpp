@@ -408,8 +408,11 @@ static void RunSteam()
             SetInjector(true);
     }
 
-    if (stm_injector && stm_boilerPressure > 0 && fuel > 0 && stm_boilerWater < wmax
-        && tOn(injectorTimer, now, SECOND_MS)) {
+    if (!(stm_injector && stm_boilerPressure > 0 && fuel > 0 && stm_boilerWater < wmax)) {
+        /* An injector that cannot feed counts its second afresh from the moment
+           it can again, rather than making up the lost feeds in a burst. */
+        injectorTimer = now;
+    } else if (tOn(injectorTimer, now, SECOND_MS)) {
         int32_t flow = Opt(OPT_BoilrLevlInjctrFlow_Sec);
         fuel = Saturate(int64_t(fuel) - flow);
         SetPanelOpt(OPT_TankLevl_bmp, fuel);

@@ -828,6 +828,20 @@ TEST(Steam, AnEmptyTankStopsTheInjector)
     EXPECT_EQ(host->PanelWrites(TANK), (std::vector<int32_t>{150, 50, -50}));
 }
 
+TEST(Steam, AnInjectorHeldOffByAnEmptyTankFeedsAtItsRateOnceRefilled)
+{
+    /* A minute with the injector on and nothing in the tank must not be made up as a burst of feeds. */
+    auto host = StartTrain(kSteam + "TankCapacity=10000\nTankLevlStrt=0\nTankFillRate=10000\n");
+    host->Run(1000);
+    host->KeyPress(INJECTOR_KEY);
+    host->Run(60000);
+    PassFillingPoint(*host, 1, 10);
+    ASSERT_TRUE(RunUntilShows(*host, TANK, 10000, 2000));
+    PassFillingPoint(*host, 0, 10);
+    EXPECT_EQ(ChangeOver(*host, TANK, 900), 0) << "the feed counts its second from the refill";
+    EXPECT_EQ(ChangeOver(*host, TANK, 200), -100);
+}
+
 TEST(Steam, AutomaticInjectorKeepsTheWaterBetweenAnEighthAndAQuarter)
 {
     /* 800 of water: on below 100, off above 200. Each feed adds 100 while 25 boil away a second. */
