@@ -60,6 +60,8 @@ fs::path MakeTemporaryDirectory()
     throw std::runtime_error("cannot make a temporary train folder");
 }
 
+} // namespace
+
 void WriteBytes(const fs::path& path, const std::string& bytes)
 {
 #if defined(_WIN32)
@@ -74,8 +76,6 @@ void WriteBytes(const fs::path& path, const std::string& bytes)
     if (written != bytes.size() || !closed)
         throw std::runtime_error("cannot write " + path.string());
 }
-
-} // namespace
 
 struct PluginHost::Module {
     using VoidFn = void(ATSCALL*)();

@@ -51,6 +51,9 @@ struct TrainFolder {
     std::string folderName;              /* UTF-8 name of the train folder inside the temporary one; empty: none */
 };
 
+/* Writes bytes to a file (any path the platform can name); throws when it cannot. */
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+
 class PluginHost {
 public:
     /* The library every host copies; set once by the test program or tool. */

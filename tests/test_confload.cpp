@@ -7,7 +7,6 @@
 
 #include "confload.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,14 +36,7 @@ void ReadText(const std::string& bytes)
 {
     /* The process id keeps suites of other builds running at the same time off this file. */
     fs::path path = fs::temp_directory_path() / ("footplate-confload-" + std::to_string(ProcessId()) + ".cfg");
-#if defined(_WIN32)
-    FILE* f = _wfopen(path.c_str(), L"wb");
-#else
-    FILE* f = std::fopen(path.c_str(), "wb");
-#endif
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    WriteBytes(path, bytes);
     ScrapConfig();
     SetDefaults();
     PlatformFile file = PlatformOpenRead(path.c_str());
@@ -273,15 +265,7 @@ TEST(ConfigFile, EditedFileTakesEffectAtTheNextInitialize)
 {
     PluginHost host("Rvrsr.bmp=30\n");
     host.Start();
-    std::FILE* f = nullptr;
-#if defined(_WIN32)
-    f = _wfopen((host.Folder() / "ATS.cfg").c_str(), L"wb");
-#else
-    f = std::fopen((host.Folder() / "ATS.cfg").c_str(), "wb");
-#endif
-    ASSERT_NE(f, nullptr);
-    std::fputs("Rvrsr.bmp=31\n", f);
-    std::fclose(f);
+    WriteBytes(host.Folder() / "ATS.cfg", "Rvrsr.bmp=31\n");
     host.SetReverser(1);
     EXPECT_EQ(host.Panel(30), 1) << "the running configuration stays until Initialize";
     host.Initialize(2);
