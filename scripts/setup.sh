@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on a fresh Debian machine (as root):
-# the native toolchain with GoogleTest, the MinGW-w64 cross compilers for the two
-# Windows builds, and Wine (32- and 64-bit) to run them. Does nothing when all is there.
+# the native toolchain with GoogleTest and Google Benchmark, the MinGW-w64 cross
+# compilers for the two Windows builds, Wine (32- and 64-bit) to run them, the
+# tool's header-only libraries (CLI11, toml++, nlohmann-json), clang with its
+# fuzzing and sanitizer runtimes, Chromium for the report's browser check, and
+# zip for the release archive. Does nothing when all is there.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build googletest libgtest-dev
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64
   wine wine64 wine32:i386
+  libcli11-dev libtomlplusplus-dev nlohmann-json3-dev libbenchmark-dev
+  clang libclang-rt-14-dev chromium zip unzip
 )
 
 missing=()

@@ -1,0 +1,20 @@
+/*
+** The subcommands of the footplate program. Each Add...Command adds its
+** subcommand to the command line; the subcommand's callback runs it and sets
+** the exit status. main only wires them together.
+*/
+#ifndef FOOTPLATE_COMMANDS_H
+#define FOOTPLATE_COMMANDS_H
+
+#include <CLI/CLI.hpp>
+
+namespace footplate {
+
+/* Exit statuses shared by every subcommand. */
+constexpr int EXIT_OK = 0;       /* everything held */
+constexpr int EXIT_FAILED = 1;   /* an expectation or a check failed */
+constexpr int EXIT_UNUSABLE = 2; /* an input could not be used; nothing was run */
+
+} // namespace footplate
+
+#endif

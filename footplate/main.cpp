@@ -1,0 +1,23 @@
+/*
+** footplate: the train author's tool. main parses the command line and hands
+** over to the subcommand named; each subcommand sets the exit status (see
+** commands.h).
+*/
+#include "commands.h"
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"footplate: see and test what the Footplate plug-in does, without the simulator"};
+    app.set_version_flag("--version", "footplate " FOOTPLATE_VERSION);
+    app.require_subcommand(1);
+    int status = footplate::EXIT_OK;
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help and --version end here with 0; a usage mistake is unusable input.
+        const int shown = app.exit(e);
+        return e.get_exit_code() == 0 ? shown : footplate::EXIT_UNUSABLE;
+    }
+    return status;
+}
