@@ -12,8 +12,10 @@
 */
 #include "report.h"
 
+#include "log.h"
+#include "numbers.h"
+
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -39,28 +41,6 @@ constexpr int AXIS_H = 30;       /* time axis below the plot */
 constexpr int LABEL_SPACING = 36; /* least distance between two beacon names, so they do not overlap */
 constexpr int TEXTS_PER_MARK = 4; /* event texts a merged marker lists before it only counts the rest */
 
-/* The sound commands of the host, as the log names them. */
-constexpr int32_t SOUND_STOP = -10000;
-constexpr int32_t SOUND_LOOP = 0;
-constexpr int32_t SOUND_PLAY = 1;
-constexpr int32_t SOUND_CONTINUE = 2;
-
-/* A number in fixed notation with the given decimals, never with an exponent
-   and never "-0": every build and C runtime writes the same bytes. */
-std::string Fixed(double value, int decimals)
-{
-    if (!std::isfinite(value))
-        value = 0.0;
-    char buf[400]; /* the largest double has 309 digits before the point */
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    if (ec != std::errc())
-        return "0";
-    std::string s(buf, end);
-    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos)
-        s.erase(0, 1);
-    return s;
-}
-
 std::string Escape(const std::string& text)
 {
     std::string out;
@@ -77,26 +57,10 @@ std::string Escape(const std::string& text)
     return out;
 }
 
-std::string PadLeft(const std::string& s, size_t width)
-{
-    return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
-}
-
-std::string SoundName(int32_t value)
-{
-    switch (value) {
-    case SOUND_STOP: return "stop";
-    case SOUND_LOOP: return "loop";
-    case SOUND_PLAY: return "play";
-    case SOUND_CONTINUE: return "continue";
-    default: return std::to_string(value);
-    }
-}
-
 /* How loud a sound command draws: sounding (a loop, or the frame of a play) high, else low. */
 double SoundLevel(int32_t value)
 {
-    return value == SOUND_LOOP || value == SOUND_PLAY ? 1.0 : 0.0;
+    return value == ATS_SOUND_PLAYLOOP || value == ATS_SOUND_PLAY ? 1.0 : 0.0;
 }
 
 const char* KindClass(EventKind kind)
@@ -357,7 +321,7 @@ bool ReportSink::Open(const std::string& path, std::string& error)
     s_->part += ".part";
     s_->pageOut.open(s_->page, std::ios::binary | std::ios::trunc);
     if (!s_->pageOut) {
-        error = path + ": error: cannot write the report";
+        error = "cannot write the report";
         return false;
     }
     s_->partOut.open(s_->part, std::ios::binary | std::ios::trunc);
@@ -365,7 +329,7 @@ bool ReportSink::Open(const std::string& path, std::string& error)
         s_->pageOut.close();
         std::error_code ec;
         fs::remove(s_->page, ec);
-        error = path + ".part: error: cannot write the report's part file";
+        error = "cannot write the report's part file " + path + ".part";
         return false;
     }
     return true;
@@ -384,13 +348,15 @@ void ReportSink::OnEvent(const Event& event)
 {
     State& s = *s_;
     std::string text = event.text;
-    if (text.empty() && event.channel >= 0 && event.channel < static_cast<int>(s.info.channels.size())) {
+    if ((event.kind == EventKind::Panel || event.kind == EventKind::Sound) && event.channel >= 0 &&
+        event.channel < static_cast<int>(s.info.channels.size())) {
         const Channel& ch = s.info.channels[event.channel];
-        text = ch.name + " " + (ch.sound ? SoundName(event.value) : std::to_string(event.value));
+        text = ch.name + " " + (ch.sound ? SoundWord(event.value) : std::to_string(event.value));
     }
-    s.partOut << "<span class=\"" << KindClass(event.kind) << "\">" << PadLeft(Fixed(event.timeS, 3), 9) << " s "
-              << PadLeft(Fixed(event.locationM, 1), 9) << " m " << PadLeft(Fixed(event.speedKmh, 1), 6) << " km/h  "
-              << Escape(text) << "</span>\n";
+    if (event.kind == EventKind::ExpectFailed)
+        text += "; seen: " + event.seen;
+    s.partOut << "<span class=\"" << KindClass(event.kind) << "\">"
+              << WhenWhere(event.timeS, event.locationM, event.speedKmh) << "  " << Escape(text) << "</span>\n";
 
     const int column = s.Column(event.timeS);
     const double x = s.X(event.timeS);
@@ -614,7 +580,7 @@ void ReportSink::End(const RunSummary& summary)
     std::error_code ec;
     fs::remove(s.part, ec);
     if (!partWritten || !partRead || !pageWritten || s.pageOut.fail())
-        s.error = s.page.string() + ": error: the report could not be written whole";
+        s.error = "the report could not be written whole";
 }
 
 } // namespace footplate

@@ -27,8 +27,8 @@ public:
     ReportSink(const ReportSink&) = delete;
     ReportSink& operator=(const ReportSink&) = delete;
 
-    /* Creates the page and its part file at path; false, with error set to
-       "path: what is wrong", when either cannot be made (nothing is left behind). */
+    /* Creates the page and its part file at path; false, with error saying what
+       is wrong, when either cannot be made (nothing is left behind). */
     bool Open(const std::string& path, std::string& error);
 
     void Begin(const RunInfo& info) override;
@@ -36,7 +36,7 @@ public:
     void OnFrame(const FrameState& frame) override;
     void End(const RunSummary& summary) override;
 
-    /* After End: empty when the page was written whole, else "path: what went wrong". */
+    /* After End: empty when the page was written whole, else what went wrong. */
     const std::string& Error() const;
 
 private:

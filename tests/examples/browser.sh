@@ -60,7 +60,15 @@ HTML
     "$(url "$work/check.html")" 2>"$work/chromium.log" | sed 's/&lt;/</g; s/&gt;/>/g; s/&amp;/\&/g' >"$work/dom.txt"
 
   # What the page should show: every trace column after the nine fixed ones whose value changes.
-  awk -F, 'NR == 1 { for (i = 10; i <= NF; i++) name[i] = $i; n = NF; next }
+  # The header names a key with a comma in quotes ("CarDrsOpenLeft,Rght.bmp"); the values are plain numbers.
+  awk -F, 'NR == 1 { n = 0; field = ""; quoted = 0
+                     for (i = 1; i <= length($0); i++) {
+                       c = substr($0, i, 1)
+                       if (c == "\"") quoted = !quoted
+                       else if (c == "," && !quoted) { name[++n] = field; field = "" }
+                       else field = field c
+                     }
+                     name[++n] = field; next }
            NR == 2 { for (i = 10; i <= n; i++) first[i] = $i; next }
            { for (i = 10; i <= n; i++) if ($i != first[i]) changed[i] = 1 }
            END { for (i = 10; i <= n; i++) if (changed[i]) print name[i] }' "$trace" | sort >"$work/expected-rows"
