@@ -439,9 +439,10 @@ void ReportSink::End(const RunSummary& summary)
     const std::string verdict = std::to_string(summary.passed) + " passed, " + std::to_string(summary.failed) +
                                 " failed";
 
-    o << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" << Escape(s.info.title)
+    const std::string title = Escape(s.info.title.empty() ? s.info.scenarioFile : s.info.title);
+    o << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" << title
       << " \xE2\x80\x94 footplate run</title>\n<style>\n" << STYLE << "</style>\n</head>\n<body>\n";
-    o << "<header>\n<h1>" << Escape(s.info.title) << "</h1>\n<p class=\"status " << (passed ? "pass" : "fail")
+    o << "<header>\n<h1>" << title << "</h1>\n<p class=\"status " << (passed ? "pass" : "fail")
       << "\">" << verdict << "</p>\n<dl>\n";
     o << "<dt>Scenario</dt><dd>" << Escape(s.info.scenarioFile) << "</dd>\n";
     o << "<dt>Plug-in</dt><dd>" << Escape(s.info.plugin) << "</dd>\n";
