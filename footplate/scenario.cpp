@@ -446,6 +446,9 @@ void Reader::ReadDriver(const toml::table& t)
     if (trigger == "at_s") {
         d.trigger = Trigger::AtTime;
         d.atMs = Milliseconds(tn, "at_s");
+        if (d.atMs > s_.durationMs)
+            Fail(tn, "\"at_s\" " + Shortest(d.atMs / 1000.0) + " is after the run's end (duration_s " +
+                         Shortest(s_.durationMs / 1000.0) + "): the driver would never do this");
     } else if (trigger == "at_m") {
         d.trigger = Trigger::AtPlace;
         d.atM = Number(tn, "at_m");

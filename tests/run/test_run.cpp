@@ -174,6 +174,8 @@ TEST_F(RunTest, EveryUnusableScenarioIsNamedWithFileAndLineAndRunsNothing)
          "s.toml:2: error: \"during\" ends (2.5 s) before it starts (5 s)"},
         {"an expectation after the run's end", "[run]\nduration_s = 10\n[[expect]]\nat_s = 11\nbrake = 0\n",
          "s.toml:4: error: \"at_s\" 11 is after the run's end (duration_s 10)"},
+        {"a driver action after the run's end", "[run]\nduration_s = 10\n[[driver]]\nat_s = 12.5\nhorn = 0\n",
+         "s.toml:4: error: \"at_s\" 12.5 is after the run's end (duration_s 10): the driver would never do this"},
         {"an expectation with nothing to check", "[[expect]]\nat_s = 1\n",
          "s.toml:1: error: an expectation needs something to check: brake, power, reverser, speed_kmh, location_m, "
          "panel or sound"},
