@@ -296,7 +296,7 @@ Condition Reader::ConditionOf(const toml::table& table, std::string& text) const
                 std::string why = FindChannel(s_.fitting, name.str(), sound, check.index);
                 if (!why.empty())
                     Fail(name.source(), why);
-                const std::string label = field + " " + Quote(check.name);
+                const std::string& label = check.name;
                 if (sound && value.is_string()) {
                     check.value.set = true;
                     check.value.min = check.value.max = Named(value, label, SOUND_VALUES, std::size(SOUND_VALUES), 0, 0);

@@ -180,7 +180,7 @@ TEST_F(RunTest, EveryUnusableScenarioIsNamedWithFileAndLineAndRunsNothing)
          "s.toml:1: error: an expectation needs something to check: brake, power, reverser, speed_kmh, location_m, "
          "panel or sound"},
         {"a sound value with no name", "[[expect]]\nat_s = 1\nsound = { \"AWSAlrm.wav\" = \"looping\" }\n",
-         "s.toml:3: error: \"sound \"AWSAlrm.wav\"\" must be \"stop\", \"loop\", \"play\" or \"continue\" or a "
+         "s.toml:3: error: \"AWSAlrm.wav\" must be \"stop\", \"loop\", \"play\" or \"continue\" or a "
          "number, not \"looping\""},
         {"a configuration that is not there", "[train]\nconfig = \"missing.cfg\"\n",
          "s.toml:2: error: the configuration \"missing.cfg\" cannot be found (looked for missing.cfg)"},
