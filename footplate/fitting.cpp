@@ -8,6 +8,7 @@
 #include "fitting.h"
 
 #include "confload.h"
+#include "plugin_host.h"
 
 #include <algorithm>
 #include <cctype>
@@ -126,6 +127,17 @@ std::string Unknown(std::string_view name)
 
 } // namespace
 
+std::string SoundWord(int32_t command)
+{
+    switch (command) {
+    case ATS_SOUND_STOP: return "stop";
+    case ATS_SOUND_PLAYLOOP: return "loop";
+    case ATS_SOUND_PLAY: return "play";
+    case SOUND_CONTINUE: return "continue";
+    default: return std::to_string(command);
+    }
+}
+
 std::string NearestName(std::string_view word, const std::vector<std::string>& candidates)
 {
     std::string best;
@@ -214,6 +226,8 @@ std::string FindChannel(const Fitting& f, std::string_view name, bool sound, int
             return "\"" + key + "\" places a " + (p.sound ? "sound" : "panel element") + ", not a " + what;
         return "\"" + key + "\" places no " + what;
     }
+    if (k == OPT_AWSAckn_key && valueNumber == 0 && !sound)
+        return "\"AWSAckn.key\" names a key; the lamp lit while it is held is \"AWSAckn.key#2\"";
     const std::string config = f.configName.empty() ? "the configuration (none)" : f.configName;
     if (valueNumber >= p.indices.size() || !Fitted(p.indices[valueNumber])) {
         if (p.indices.size() == 1 && valueNumber == 0)
