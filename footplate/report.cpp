@@ -12,6 +12,7 @@
 */
 #include "report.h"
 
+#include "fitting.h"
 #include "log.h"
 #include "numbers.h"
 
