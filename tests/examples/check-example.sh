@@ -3,7 +3,8 @@
 # as the scenario says: its comment line "# footplate run ends with: SUMMARY"
 # gives the last line the run must print, and the exit status follows from it
 # (0 when nothing failed, 1 otherwise). With a native footplate and plug-in
-# given as well, the trace must also equal the native run's, byte for byte.
+# given as well, the trace must also equal the native run's, byte for byte,
+# and so must the report but for the line that names the plug-in.
 #
 #   check-example.sh FOOTPLATE PLUGIN SCENARIO OUTDIR [NATIVE_FOOTPLATE NATIVE_PLUGIN]
 #
@@ -52,10 +53,14 @@ if [ $failed != 0 ]; then
 fi
 
 if [ -n "$native_tool" ]; then
-  run "$native_tool" "$native_plugin" "$out/$name.native.csv" "" >/dev/null 2>&1
+  run "$native_tool" "$native_plugin" "$out/$name.native.csv" "$out/$name.native.html" >/dev/null 2>&1
   if ! cmp "$out/$name.native.csv" "$out/$name.csv"; then
     echo "$scenario: the trace of $tool differs from the native run's" >&2
     diff "$out/$name.native.csv" "$out/$name.csv" | head -n 20 >&2
+    exit 1
+  fi
+  if ! cmp <(grep -v '^<dt>Plug-in</dt>' "$out/$name.native.html") <(grep -v '^<dt>Plug-in</dt>' "$out/$name.html"); then
+    echo "$scenario: the report of $tool differs from the native run's" >&2
     exit 1
   fi
 fi
