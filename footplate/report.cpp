@@ -223,17 +223,35 @@ std::string Title(const Marks::Mark& m)
     return Escape(t);
 }
 
-/* A round step for an axis over range, giving about target ticks. */
+/* A round step for the speed axis over range, giving about target ticks. */
 double NiceStep(double range, int target)
 {
     if (!(range > 0))
         return 1;
     const double rough = range / target;
     const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
-    for (double f : {1.0, 2.0, 5.0, 10.0})
+    for (double f : {1.0, 2.0, 2.5, 5.0, 10.0})
         if (f * magnitude >= rough)
             return f * magnitude;
     return 10 * magnitude;
+}
+
+/* The decimals that write every multiple of step exactly (2.5 needs one). */
+int Decimals(double step)
+{
+    int decimals = 0;
+    for (double scaled = step; decimals < 3 && std::fabs(scaled - std::round(scaled)) > 1e-9; scaled *= 10)
+        ++decimals;
+    return decimals;
+}
+
+/* A step for the time axis, in seconds, that reads on a clock: about ten ticks. */
+double TimeStep(double durationS)
+{
+    for (double step : {1.0, 2.0, 5.0, 10.0, 15.0, 30.0, 60.0, 120.0, 300.0, 600.0, 900.0, 1800.0})
+        if (durationS / step <= 10)
+            return step;
+    return 3600.0 * std::ceil(durationS / 36000.0);
 }
 
 /* "m:ss" for a time axis label. */
@@ -468,7 +486,7 @@ void ReportSink::End(const RunSummary& summary)
       << "\" height=\"" << height << "\" viewBox=\"0 0 " << width << " " << height << "\">\n";
 
     /* Time grid and axis. */
-    const double step = NiceStep(s.durationS, 10);
+    const double step = TimeStep(s.durationS);
     o << "<g class=\"axis\">\n";
     for (double t = 0; t <= s.durationS + 1e-9; t += step) {
         const std::string x = Fixed(s.X(t), 1);
@@ -490,7 +508,7 @@ void ReportSink::End(const RunSummary& summary)
     for (double v = lo; v <= hi + 1e-9; v += speedStep) {
         const std::string y = Fixed(speedBottom - (v - lo) / (hi - lo) * SPEED_H, 1);
         o << "<line class=\"grid\" x1=\"" << LABEL_W << "\" y1=\"" << y << "\" x2=\"" << plotRight << "\" y2=\"" << y
-          << "\"/><text class=\"name\" x=\"" << LABEL_W - 6 << "\" y=\"" << y << "\" dy=\"4\">" << Fixed(v, 0)
+          << "\"/><text class=\"name\" x=\"" << LABEL_W - 6 << "\" y=\"" << y << "\" dy=\"4\">" << Fixed(v, Decimals(speedStep))
           << "</text>\n";
     }
     o << "<text class=\"name\" x=\"" << LABEL_W - 40 << "\" y=\"" << plotTop + SPEED_H / 2 << "\">speed km/h</text>\n";
