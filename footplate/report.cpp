@@ -45,6 +45,7 @@ constexpr int TEXTS_PER_MARK = 4; /* event texts a merged marker lists before it
    frames, and a browser cannot lay out the hundreds of megabytes of a long
    run's whole log. Failed expectations are listed beyond it. */
 constexpr int64_t LOG_LINES = 50000;
+constexpr size_t FAILURES_LISTED = 20; /* failed expectations the summary spells out */
 
 std::string Escape(const std::string& text)
 {
@@ -278,6 +279,7 @@ std::string PointList(const std::vector<Point>& points, double lo, double hi, do
 const char* STYLE = R"(body{font:14px/1.4 system-ui,sans-serif;margin:24px;color:#222;background:#fff}
 h1{font-size:22px;margin:0 0 4px}h2{font-size:17px;margin:24px 0 8px}
 .status{font-weight:600;font-size:16px;margin:4px 0 12px}.status.pass{color:#1a7f37}.status.fail{color:#c62828}
+ul.failures{color:#c62828;margin:10px 0 0;padding-left:20px}
 dl{display:grid;grid-template-columns:max-content auto;gap:2px 16px;margin:0}dt{color:#666}dd{margin:0}
 svg{display:block;background:#fff;border:1px solid #ddd}
 svg text{font:11px system-ui,sans-serif;fill:#333}svg .name{text-anchor:end}
@@ -319,6 +321,7 @@ struct ReportSink::State {
     int64_t logLeftOut = 0;     /* events past LOG_LINES not written */
 
     Marks beacons, actions, passes, failures;
+    std::vector<std::string> failureLines; /* the first FAILURES_LISTED failures, for the summary */
 
     int Column(double t) const
     {
@@ -402,7 +405,13 @@ void ReportSink::OnEvent(const Event& event)
     }
     case EventKind::Driver: s.actions.Add(column, x, "", text); break;
     case EventKind::ExpectPassed: s.passes.Add(column, x, "", text); break;
-    case EventKind::ExpectFailed: s.failures.Add(column, x, "", text); break;
+    case EventKind::ExpectFailed:
+        s.failures.Add(column, x, "", text);
+        if (s.failureLines.size() < FAILURES_LISTED)
+            s.failureLines.push_back("line " + std::to_string(event.line) + ", " + Fixed(event.timeS, 3) + " s, " +
+                                     Fixed(event.locationM, 1) + " m: expected " + event.expected + "; seen " +
+                                     event.seen);
+        break;
     default: break;
     }
 }
@@ -480,7 +489,16 @@ void ReportSink::End(const RunSummary& summary)
       << " emergency), " << s.info.powerNotches << " power notches</dd>\n";
     o << "<dt>Run</dt><dd>" << summary.frames << " frames of " << s.info.frameMs << " ms, "
       << Fixed(s.lastTimeS, 3) << " s of " << Fixed(s.info.durationS, 3) << " s planned</dd>\n";
-    o << "</dl>\n</header>\n";
+    o << "</dl>\n";
+    if (!s.failureLines.empty()) {
+        o << "<ul class=\"failures\">\n";
+        for (const std::string& line : s.failureLines)
+            o << "<li>" << Escape(line) << "</li>\n";
+        if (summary.failed > static_cast<int>(s.failureLines.size()))
+            o << "<li>and " << summary.failed - static_cast<int>(s.failureLines.size()) << " more</li>\n";
+        o << "</ul>\n";
+    }
+    o << "</header>\n";
 
     o << "<section>\n<h2>Timeline</h2>\n<svg id=\"timeline\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width
       << "\" height=\"" << height << "\" viewBox=\"0 0 " << width << " " << height << "\">\n";

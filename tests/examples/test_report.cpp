@@ -139,6 +139,7 @@ TEST_F(Report, ListsTheEventLogAndMarksFailedExpectationsInRed)
     const std::string page = Slurp(path);
 
     EXPECT_NE(page.find("class=\"status fail\">3 passed, 1 failed<"), std::string::npos);
+    EXPECT_NE(page.find("<li>line 30, 5.000 s, 100.0 m: expected brake 8; seen brake &lt;0&gt;</li>"), std::string::npos);
     EXPECT_NE(page.find("<span class=\"beacon\">   2.000 s    40.0 m  72.0 km/h  beacon aws (44000) signal 1 data 0</span>"),
               std::string::npos);
     EXPECT_NE(page.find("<span class=\"fail\">   5.000 s   100.0 m  72.0 km/h  expect FAILED (line 30): brake 8; seen: brake &lt;0&gt;</span>"),
