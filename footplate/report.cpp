@@ -500,7 +500,7 @@ void ReportSink::End(const RunSummary& summary)
     }
     o << "</header>\n";
 
-    o << "<section>\n<h2>Timeline</h2>\n<svg id=\"timeline\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width
+    o << "<section>\n<h2>Timeline</h2>\n<svg id=\"timeline\" xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" aria-label=\"timeline of the run\" width=\"" << width
       << "\" height=\"" << height << "\" viewBox=\"0 0 " << width << " " << height << "\">\n";
 
     /* Time grid and axis. */

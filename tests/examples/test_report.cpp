@@ -73,15 +73,22 @@ protected:
     void SetUp() override { fs::create_directories(dir); }
     void TearDown() override { fs::remove_all(dir); }
 
+    /* A report opened at name in the test's folder and begun for a run of durationS. */
+    std::string OpenAndBegin(ReportSink& report, const std::string& name, double durationS)
+    {
+        const std::string path = (dir / name).string();
+        std::string error;
+        EXPECT_TRUE(report.Open(path, error)) << error;
+        report.Begin(Info(durationS));
+        return path;
+    }
+
     /* Runs durationS of frames, the lamp flashing every 500 ms and the bell
        playing once at 1 s, and returns the page. */
     std::string Run(double durationS, const std::string& name)
     {
-        const std::string path = (dir / name).string();
         ReportSink report;
-        std::string error;
-        EXPECT_TRUE(report.Open(path, error)) << error;
-        report.Begin(Info(durationS));
+        const std::string path = OpenAndBegin(report, name, durationS);
         Cab cab;
         const int64_t frames = static_cast<int64_t>(durationS / 0.02) + 1;
         for (int64_t n = 0; n < frames; ++n) {
@@ -121,11 +128,8 @@ TEST_F(Report, KeepsItsSizeHoweverLongTheRun)
 
 TEST_F(Report, ListsTheEventLogAndMarksFailedExpectationsInRed)
 {
-    const std::string path = (dir / "log.html").string();
     ReportSink report;
-    std::string error;
-    ASSERT_TRUE(report.Open(path, error)) << error;
-    report.Begin(Info(10));
+    const std::string path = OpenAndBegin(report, "log.html", 10);
     Cab cab;
     report.OnEvent({EventKind::Beacon, 2.0, 40.0, 72.0, "beacon aws (44000) signal 1 data 0", -1, 0, 12, {}, {}});
     Event failed{EventKind::ExpectFailed, 5.0, 100.0, 72.0, "expect FAILED (line 30): brake 8", -1, 0, 30, {}, {}};
@@ -155,11 +159,8 @@ TEST_F(Report, ListsTheEventLogAndMarksFailedExpectationsInRed)
 
 TEST_F(Report, CutsALongLogShortButKeepsEveryFailure)
 {
-    const std::string path = (dir / "long.html").string();
     ReportSink report;
-    std::string error;
-    ASSERT_TRUE(report.Open(path, error)) << error;
-    report.Begin(Info(3600));
+    const std::string path = OpenAndBegin(report, "long.html", 3600);
     Cab cab;
     for (int i = 0; i < 60000; ++i)
         report.OnEvent({EventKind::Panel, i * 0.05, 0.0, 0.0, "", 0, i % 2, 0, {}, {}});
