@@ -335,10 +335,13 @@ ReportSink::ReportSink() : s_(std::make_unique<State>()) {}
 
 ReportSink::~ReportSink()
 {
+    /* A run that never ended (the plug-in could not be loaded) leaves no page behind. */
     if (s_->partOut.is_open()) {
         s_->partOut.close();
+        s_->pageOut.close();
         std::error_code ec;
         fs::remove(s_->part, ec);
+        fs::remove(s_->page, ec);
     }
 }
 

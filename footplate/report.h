@@ -8,7 +8,7 @@
 ** The event log goes to a part file beside the page as the events come, and
 ** the timeline is kept downsampled to one column per pixel, so the report's
 ** memory does not grow with the length of the run. End writes the page and
-** removes the part file.
+** removes the part file; a report destroyed before End leaves neither.
 */
 #ifndef FOOTPLATE_REPORT_H
 #define FOOTPLATE_REPORT_H

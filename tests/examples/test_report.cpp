@@ -174,6 +174,18 @@ TEST_F(Report, CutsALongLogShortButKeepsEveryFailure)
     EXPECT_NE(page.find("expect FAILED (line 9): brake 8; seen: brake 0"), std::string::npos);
 }
 
+TEST_F(Report, OfARunThatNeverEndedLeavesNothingBehind)
+{
+    std::string path;
+    {
+        ReportSink report;
+        path = OpenAndBegin(report, "unended.html", 10);
+        report.OnEvent({EventKind::Beacon, 2.0, 40.0, 72.0, "beacon aws (44000) signal 1 data 0", -1, 0, 12, {}, {}});
+    }
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(fs::exists(path + ".part"));
+}
+
 TEST_F(Report, ThatCannotBeWrittenIsRefusedBeforeTheRun)
 {
     const std::string path = (dir / "no-such-folder" / "page.html").string();
