@@ -19,6 +19,11 @@ for kind in native win32 win64; do
   version=$v
 done
 
+# The same sources give the same archives: every file, and each Windows binary's
+# header, dated by the last commit; the files packed in name order.
+date=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+export SOURCE_DATE_EPOCH=$date
+
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 win=$stage/windows linux=$stage/footplate-$version
@@ -98,8 +103,6 @@ done
 install_text $'\r' >"$win/INSTALL.txt"
 install_text '' >"$linux/INSTALL.txt"
 
-# The same sources give the same archives: every file dated by the last commit, in name order.
-date=$(git log -1 --format=%ct 2>/dev/null || date +%s)
 find "$stage" -exec touch -h -d "@$date" {} +
 mkdir -p "$dist"
 zip_file=$(realpath "$dist")/footplate-$version-windows.zip

@@ -9,6 +9,8 @@ cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 rm -rf build/release
+# Dates written into the binaries (the copyright year, the file headers) are the last commit's.
+export SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 
 build() { # kind, cmake arguments...
   local dir=build/release/$1; shift
