@@ -76,9 +76,13 @@ example_indices() {
   done
 }
 
+# The oldest C library the Linux tool runs on: the newest symbol version it asks for.
+glibc=$(objdump -T "$build/native/footplate" "$build/native/ATS.dll" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -V | tail -n 1)
+built_on=$(. /etc/os-release && echo "$PRETTY_NAME")
+
 install_text() { # line end
-  INDICES=$(example_indices) VERSION=$version awk '
-    { gsub(/@VERSION@/, ENVIRON["VERSION"]) }
+  INDICES=$(example_indices) VERSION=$version GLIBC=$glibc BUILT_ON=$built_on awk '
+    { gsub(/@VERSION@/, ENVIRON["VERSION"]); gsub(/@GLIBC@/, ENVIRON["GLIBC"]); gsub(/@BUILT_ON@/, ENVIRON["BUILT_ON"]) }
     $0 == "@EXAMPLE_INDICES@" { print ENVIRON["INDICES"]; next }
     { print }' release/INSTALL.txt.in | sed "s/\$/$1/"
 }
