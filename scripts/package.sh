@@ -49,29 +49,13 @@ html_page() { # markdown file, html file
 }
 
 # The section of INSTALL.txt that lists each example's panel elements and sounds,
-# read from its ATS.cfg as the plug-in reads it: comments skipped, reading ends at
-# an empty line, a key's first value up to the first character that is no digit.
+# as the tool reads its ATS.cfg.
 example_indices() {
+  local train
   for train in emu dmu steam; do
-    cfg=examples/$train/ATS.cfg
-    [ -f "$cfg" ] || continue
+    [ -f "examples/$train/ATS.cfg" ] || continue
     printf '  examples\\%s\\ATS.cfg\n' "$train"
-    awk '
-      $0 == "" { exit }
-      { sub(/\r$/, "") }
-      /^;/ { next }
-      index($0, "=") && match(substr($0, 1, index($0, "=")), /\.(bmp|wav)/) {
-        key = substr($0, 1, index($0, "="))
-        rest = substr($0, index($0, "=") + 1)
-        match(rest, /^[-0-9,]*/)
-        values = substr(rest, 1, RLENGTH)
-        split(values, v, ",")
-        if (v[1] == "" || v[1] < 0) next
-        kind = key ~ /\.bmp/ ? "panel" : "sound"
-        line[kind, key] = sprintf("    %-5s %3d   %s%s", kind, v[1], key, values)
-      }
-      END { for (k in line) print line[k] }
-    ' "$cfg" | sort -b -k1,1 -k2,2n
+    "$build/native/fitted" "examples/$train/ATS.cfg"
     printf '\n'
   done
 }

@@ -13,9 +13,11 @@ rm -rf build/release
 export SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 
 build() { # kind, cmake arguments...
-  local dir=build/release/$1; shift
+  local dir=build/release/$1 targets=; shift
+  # The native build also makes the packer's list of each example's panel elements and sounds.
+  [ "$dir" != build/release/native ] || targets=fitted
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFOOTPLATE_TESTS=OFF "$@" >/dev/null
-  cmake --build "$dir" --target ATS footplate
+  cmake --build "$dir" --target ATS footplate $targets
 }
 build native
 build win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
