@@ -106,11 +106,18 @@ install_text() { # file, line end name
 check "INSTALL.txt of the Windows archive: CR LF line ends, the version, the example indices" install_text "$win/INSTALL.txt" crlf
 check "INSTALL.txt of the Linux archive: line feeds, the version, the example indices" install_text "$lin/INSTALL.txt" lf
 
-pages() { # folder: pages that open from disk, linking each other and nothing outside
-  local page
+pages() { # folder: pages that open from disk, whose links and pictures are in the archive
+  local page link broken=
   for page in "$1"/docs/*.html; do
     head -c 15 "$page" | grep -q '<!DOCTYPE html>' || { echo "$page: no HTML page"; return 1; }
-    ! grep -nE 'href="[^"#]*\.md[#"]|(src|href)="https?:' "$page" || { echo "$page: links to a Markdown file or the network"; return 1; }
+    for link in $(grep -oE '(href|src)="[^"]*"' "$page" | sed -E 's/^[a-z]+="([^"#]*).*/\1/' | sort -u); do
+      case "$link" in
+        "" | https://* | http://* | mailto:*) ;;   # a place in the page, or the web for a reader who follows it
+        *) [ -f "$(dirname "$page")/$link" ] || broken="$broken $link" ;;
+      esac
+    done
+    [ -z "$broken" ] || { echo "$page: links to what the archive does not hold:$broken"; return 1; }
+    ! grep -nE '<(script|link|img)[^>]*(src|href)="https?:' "$page" || { echo "$page: loads from the network"; return 1; }
   done
 }
 check "the reference pages of the Windows archive are HTML that opens from disk" pages "$win"
