@@ -162,6 +162,8 @@ void AddRunCommand(CLI::App& app, int& status)
 {
     auto options = std::make_shared<RunOptions>();
     CLI::App* run = app.add_subcommand("run", "drive the plug-in through a scripted run and show what the cab shows");
+    /* A Unix path such as /tmp/a.toml is a scenario, not a Windows-style option, under Wine too. */
+    run->allow_windows_style_options(false);
     run->add_option("scenario", options->scenario, "the scenario file (TOML)")->required();
     run->add_option("--plugin", options->plugin,
                     "the plug-in library to drive (default: the ATS.dll beside this program)");

@@ -145,7 +145,10 @@ void Reader::CheckFields(const toml::table& table, const std::vector<std::string
             first = &key;
     if (first == nullptr)
         return;
-    std::string message = "unknown field " + Quote(first->str()) + where;
+    const toml::node& node = *table.get(first->str());
+    std::string message = node.is_table()             ? "unknown section [" + std::string(first->str()) + "]"
+                          : node.is_array_of_tables() ? "unknown section [[" + std::string(first->str()) + "]]"
+                                                      : "unknown field " + Quote(first->str()) + where;
     std::string near = NearestName(first->str(), known);
     if (!near.empty())
         message += " (did you mean " + Quote(near) + "?)";
@@ -506,7 +509,7 @@ void Reader::ReadDriver(const toml::table& t)
         d.value = how == "open";
         label = how;
     }
-    d.text = (action == "key_down" || action == "key_up" ? action.substr(0, 3) + " " + action.substr(4) : action) +
+    d.text = "driver " + (action == "key_down" || action == "key_up" ? action.substr(0, 3) + " " + action.substr(4) : action) +
              " " + label;
     s_.driver.push_back(std::move(d));
 }

@@ -292,9 +292,10 @@ ATS_OUTPUTHANDLES PluginHost::ElapseUnturned()
 
 void PluginHost::TurnPlayedSounds()
 {
+    /* Without a branch, so the compiler can turn the whole array at once: every frame of a run pays for this. */
+    static_assert(SOUND_CONTINUE == ATS_SOUND_PLAY + 1, "a play-once becomes a continue by adding one");
     for (int32_t& s : sound_)
-        if (s == ATS_SOUND_PLAY)
-            s = SOUND_CONTINUE;
+        s += s == ATS_SOUND_PLAY;
 }
 
 ATS_OUTPUTHANDLES PluginHost::ElapseWith(int32_t* panel, int32_t* sound)
