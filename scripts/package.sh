@@ -19,6 +19,10 @@ for kind in native win32 win64; do
   version=$v
 done
 
+for input in docs/configuration.md docs/scenario.md examples/emu/ATS.cfg "$build/native/fitted"; do
+  [ -f "$input" ] || { echo "$input: error: missing, and the archives need it" >&2; exit 1; }
+done
+
 # The same sources give the same archives: every file, and each Windows binary's
 # header, dated by the last commit; the files packed in name order.
 date=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
