@@ -8,6 +8,7 @@
 #include "fitting.h"
 
 #include "confload.h"
+#include "plugin_host.h"
 
 #include <algorithm>
 #include <cctype>
@@ -125,6 +126,17 @@ std::string Unknown(std::string_view name)
 }
 
 } // namespace
+
+std::string SoundWord(int32_t command)
+{
+    switch (command) {
+    case ATS_SOUND_STOP: return "stop";
+    case ATS_SOUND_PLAYLOOP: return "loop";
+    case ATS_SOUND_PLAY: return "play";
+    case SOUND_CONTINUE: return "continue";
+    default: return std::to_string(command);
+    }
+}
 
 std::string NearestName(std::string_view word, const std::vector<std::string>& candidates)
 {

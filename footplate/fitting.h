@@ -39,6 +39,10 @@ std::string FindChannel(const Fitting& fitting, std::string_view name, bool soun
    with or without its "="). On success sets key and returns ""; otherwise returns why not. */
 std::string FindKey(const Fitting& fitting, std::string_view name, int32_t& key);
 
+/* The word for a sound command, as scenarios and logs write it: stop, loop,
+   play, continue (what the simulator leaves after a play), or the number. */
+std::string SoundWord(int32_t command);
+
 /* The candidate closest to word in edit distance, or "" when none is near enough to be a slip. */
 std::string NearestName(std::string_view word, const std::vector<std::string>& candidates);
 

@@ -3,25 +3,14 @@
 */
 #include "log.h"
 
+#include "fitting.h"
 #include "numbers.h"
-#include "plugin_host.h"
 
 namespace footplate {
 
 std::string WhenWhere(double timeS, double locationM, double speedKmh)
 {
     return Pad(Fixed(timeS, 3), 8) + " s" + Pad(Fixed(locationM, 1), 8) + " m" + Pad(Fixed(speedKmh, 1), 6) + " km/h";
-}
-
-std::string SoundWord(int32_t command)
-{
-    switch (command) {
-    case ATS_SOUND_STOP: return "stop";
-    case ATS_SOUND_PLAYLOOP: return "loop";
-    case ATS_SOUND_PLAY: return "play";
-    case SOUND_CONTINUE: return "continue";
-    default: return std::to_string(command);
-    }
 }
 
 void LogSink::Write(const std::string& text)

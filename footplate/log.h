@@ -36,9 +36,6 @@ private:
 /* "  12.400 s  1200.0 m  80.0 km/h": when and where, as every log line starts. */
 std::string WhenWhere(double timeS, double locationM, double speedKmh);
 
-/* The word for a sound command: stop, loop, play, continue, or the number. */
-std::string SoundWord(int32_t command);
-
 } // namespace footplate
 
 #endif

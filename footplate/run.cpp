@@ -134,12 +134,7 @@ std::string Runner::Seen(const Condition& c) const
             if (check.sound != sound)
                 continue;
             const int32_t v = sound ? host_.Sound(check.index) : host_.Panel(check.index);
-            std::string value = std::to_string(v);
-            if (sound)
-                for (auto [name, command] : {std::pair{"stop", ATS_SOUND_STOP}, {"loop", ATS_SOUND_PLAYLOOP},
-                                             {"play", ATS_SOUND_PLAY}, {"continue", SOUND_CONTINUE}})
-                    if (v == command)
-                        value = name;
+            const std::string value = sound ? SoundWord(v) : std::to_string(v);
             add(check.name + " " + value);
         }
     };

@@ -88,14 +88,6 @@ std::string Names(const NamedValue* table, size_t count)
     return s;
 }
 
-std::string SoundText(int32_t v)
-{
-    for (const NamedValue& s : SOUND_VALUES)
-        if (s.value == v)
-            return s.name;
-    return std::to_string(v);
-}
-
 class Reader {
 public:
     Reader(const std::string& file, const fs::path& defaultConfig) : file_(file), defaultConfig_(defaultConfig) {}
@@ -304,15 +296,15 @@ Condition Reader::ConditionOf(const toml::table& table, std::string& text) const
                 std::string why = FindChannel(s_.fitting, name.str(), sound, check.index);
                 if (!why.empty())
                     Fail(name.source(), why);
-                const std::string label = field + " " + Quote(check.name);
+                const std::string& label = check.name;
                 if (sound && value.is_string()) {
                     check.value.set = true;
                     check.value.min = check.value.max = Named(value, label, SOUND_VALUES, std::size(SOUND_VALUES), 0, 0);
-                    add(check.name + " " + SoundText(static_cast<int32_t>(check.value.min)));
+                    add(check.name + " " + SoundWord(static_cast<int32_t>(check.value.min)));
                 } else {
                     check.value = BoundOf(value, label, false, true, INT32_MIN, INT32_MAX);
                     add(check.name + " " + (sound && check.value.min == check.value.max
-                                                ? SoundText(static_cast<int32_t>(check.value.min))
+                                                ? SoundWord(static_cast<int32_t>(check.value.min))
                                                 : BoundText(check.value)));
                 }
                 c.channels.push_back(std::move(check));
@@ -454,6 +446,9 @@ void Reader::ReadDriver(const toml::table& t)
     if (trigger == "at_s") {
         d.trigger = Trigger::AtTime;
         d.atMs = Milliseconds(tn, "at_s");
+        if (d.atMs > s_.durationMs)
+            Fail(tn, "\"at_s\" " + Shortest(d.atMs / 1000.0) + " is after the run's end (duration_s " +
+                         Shortest(s_.durationMs / 1000.0) + "): the driver would never do this");
     } else if (trigger == "at_m") {
         d.trigger = Trigger::AtPlace;
         d.atM = Number(tn, "at_m");

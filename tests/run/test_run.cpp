@@ -112,6 +112,7 @@ std::string ElfHead(int bits, int machine)
     std::string h(64, '\0');
     h[0] = 0x7F, h[1] = 'E', h[2] = 'L', h[3] = 'F';
     h[4] = static_cast<char>(bits == 32 ? 1 : 2);
+    h[5] = 1, h[6] = 1;   /* little-endian, version 1 */
     h[18] = static_cast<char>(machine & 0xFF);
     h[19] = static_cast<char>(machine >> 8);
     return h;
@@ -173,11 +174,13 @@ TEST_F(RunTest, EveryUnusableScenarioIsNamedWithFileAndLineAndRunsNothing)
          "s.toml:2: error: \"during\" ends (2.5 s) before it starts (5 s)"},
         {"an expectation after the run's end", "[run]\nduration_s = 10\n[[expect]]\nat_s = 11\nbrake = 0\n",
          "s.toml:4: error: \"at_s\" 11 is after the run's end (duration_s 10)"},
+        {"a driver action after the run's end", "[run]\nduration_s = 10\n[[driver]]\nat_s = 12.5\nhorn = 0\n",
+         "s.toml:4: error: \"at_s\" 12.5 is after the run's end (duration_s 10): the driver would never do this"},
         {"an expectation with nothing to check", "[[expect]]\nat_s = 1\n",
          "s.toml:1: error: an expectation needs something to check: brake, power, reverser, speed_kmh, location_m, "
          "panel or sound"},
         {"a sound value with no name", "[[expect]]\nat_s = 1\nsound = { \"AWSAlrm.wav\" = \"looping\" }\n",
-         "s.toml:3: error: \"sound \"AWSAlrm.wav\"\" must be \"stop\", \"loop\", \"play\" or \"continue\" or a "
+         "s.toml:3: error: \"AWSAlrm.wav\" must be \"stop\", \"loop\", \"play\" or \"continue\" or a "
          "number, not \"looping\""},
         {"a configuration that is not there", "[train]\nconfig = \"missing.cfg\"\n",
          "s.toml:2: error: the configuration \"missing.cfg\" cannot be found (looked for missing.cfg)"},
@@ -209,6 +212,7 @@ TEST_F(RunTest, AnUnusablePluginIsNamedAndNothingRuns)
     Write("elf32.dll", ElfHead(32, 3));
     Write("arm.dll", ElfHead(64, 183));
     Write("text.dll", "not a library at all\n");
+    Write("broken.dll", ElfHead(64, 62));
     struct Case {
         const char* reason;
         std::string plugin;
@@ -228,6 +232,9 @@ TEST_F(RunTest, AnUnusablePluginIsNamedAndNothingRuns)
                            "plug-ins"},
         {"no library at all", Path("text.dll"),
          Path("text.dll") + ": error: not a plug-in library (neither a Windows DLL nor a Linux shared object)"},
+        /* the loader's own words, without the train folder's copy of the path */
+        {"a library the loader refuses", Path("broken.dll"),
+         Path("broken.dll") + ": error: cannot be loaded: ELF file version does not match current one"},
         {"an entry point missing", LACKING_PLUGIN,
          std::string(LACKING_PLUGIN) + ": error: the plug-in lacks the entry point SetBeaconData"},
     };
@@ -504,6 +511,17 @@ TEST_F(RunTest, TheTraceHasOneRowPerFrameAndAColumnPerFittedChannel)
               "0.500,0.016,0.000,8,0,0,8,0,0,0,0,1,-10000,-10000\n"
               "0.750,0.016,0.000,8,0,0,8,0,0,0,0,1,-10000,-10000\n"
               "1.000,0.016,0.000,8,0,0,8,0,0,0,0,1,-10000,-10000\n");
+}
+
+TEST_F(RunTest, ATraceThatCannotBeWrittenRunsNothing)
+{
+    Write("ATS.cfg", RECORDING_CONFIG);
+    Write("s.toml", "[run]\nduration_s = 1\n");
+    Result r = Run("s.toml --trace no/such/folder/t.csv", RECORDING_PLUGIN);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "no/such/folder/t.csv: error: cannot be written\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Calls(), std::vector<std::string>{});
 }
 
 TEST_F(RunTest, TheDefaultPluginIsTheOneBesideTheProgramWithItsConfiguration)
