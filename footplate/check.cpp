@@ -407,10 +407,10 @@ std::string NoEffectReason(int k, const Values& v)
         return AwsFitted(v) ? "" : Standing(v, OPT_SafetySystem) + ", so no AWS is fitted";
     case OPT_AWSAlrm_bmp: case OPT_AWSAlrm_wav:
         return AwsFitted(v) || v.First(OPT_SafetyTest) > 0
-                   ? "" : Standing(v, OPT_SafetySystem) + " and there is no start-up test, so no AWS is fitted";
+                   ? "" : Standing(v, OPT_SafetySystem) + ", so no AWS is fitted";
     case OPT_AWSAckn_key:
         return AwsFitted(v) || v.First(OPT_SafetyTest) > 0 || (v.Count(k) > 1 && v.Entry(k, 1) != -1)
-                   ? "" : Standing(v, OPT_SafetySystem) + " and there is no start-up test, so no AWS is fitted";
+                   ? "" : Standing(v, OPT_SafetySystem) + ", so no AWS is fitted";
     case OPT_TPWSLUTSAlrm_wav: case OPT_TPWSLUTSTripCncl_key: case OPT_TPWSLUTSOvrRid_key:
     case OPT_TPWSLUTSRelsDela: case OPT_TPWSLUTSOvrRidDela: case OPT_TPWSLUTSRelsMode:
         return TpwsFitted(v) ? "" : Standing(v, OPT_SafetySystem) + ", so no TPWS is fitted";
@@ -568,7 +568,7 @@ private:
             return;
         }
         std::string trimmed = TrimLeft(bare);
-        if (trimmed.empty() || trimmed[0] == ';')
+        if (trimmed.empty() || trimmed[0] == ';' || (first && NamesLibrary(trimmed)))
             return;
         if (trimmed.size() != bare.size()) {
             int k = KeyMatchedBy(trimmed);
@@ -583,6 +583,12 @@ private:
             return;
         Finding& f = out_.Add(line.line, "FP110", Shown(bare) + " matches no key");
         Note(f, line.line, "the plug-in ignores this line; begin a comment with \";\"");
+    }
+
+    /* A first line that names the plug-in's library, as hosts that read this file to find the plug-in want. */
+    static bool NamesLibrary(const std::string& text)
+    {
+        return text.size() > 4 && Lower(text.substr(text.size() - 4)) == ".dll";
     }
 
     bool CaseSlip(const ReadLine& line, const std::string& text)
@@ -746,8 +752,9 @@ private:
             Finding& f = out_.Add(line.line, "FP142",
                                   KeyName(k) + " reads " + ValuesReadText(ref) + " of the " +
                                       std::to_string(values.size()) + " given");
-            Note(f, line.line, "the plug-in ignores " + ListOf(std::vector<int32_t>(
-                                   Stored(values).begin() + ref.read, Stored(values).end())));
+            std::vector<int32_t> ignored = Stored(values);
+            ignored.erase(ignored.begin(), ignored.begin() + ref.read);
+            Note(f, line.line, "the plug-in ignores " + ListOf(ignored));
         }
     }
 

@@ -248,7 +248,7 @@ const std::vector<KeyReference> REFERENCE = {
      "Odometer: the whole number of hundredths of the unit.", {}, nullptr},
 
     {OPT_EnginTyp, TRACTION, 1, {V::Mode}, "",
-     "The traction model.",
+     "The traction model, which decides how the power handle turns into power.",
      {{0, "neither: only the ammeter and temperature mode 1 work"}, {1, "a steam locomotive"},
       {2, "a diesel unit with a mechanical gearbox"}},
      "acts as 0"},
@@ -274,7 +274,7 @@ const std::vector<KeyReference> REFERENCE = {
      "Level added each second while the train stands at a filling point (type 22 beacons: data 1 where the point "
      "begins, any other value where it ends).", {}, nullptr},
     {OPT_TankLevl_bmp, TRACTION, 1, {V::Element}, ELEMENT,
-     "The tank gauge.", {}, nullptr},
+     "The tank gauge: the fuel of a diesel or the feed water of a steam locomotive, in tank units.", {}, nullptr},
     {OPT_ShftRatios, DIESEL, 0, {V::Number}, "revolutions per km/h",
      "One ratio per gear: engine revolutions (0 to 1000) per km/h in that gear. The number of values is the number of "
      "gears; a first value of 0 or less means no gearbox.", {}, nullptr},
@@ -312,7 +312,7 @@ const std::vector<KeyReference> REFERENCE = {
      {{0, "no trip"}, {1, "the power is cut to notch 0 from the trip temperature until the next start"}},
      "acts as 0"},
     {OPT_Temp_bmp, TRACTION, 1, {V::Element}, ELEMENT,
-     "The engine temperature gauge.", {}, nullptr},
+     "The engine temperature gauge: 0 at each start, never below 0, in the units of \"TempRiseRate=\".", {}, nullptr},
     {OPT_TempHiAlrm_bmp, TRACTION, 1, {V::Element}, ELEMENT,
      "The high-temperature lamp: 1 lit, 0 dark.", {}, nullptr},
     {OPT_TempHiAlrm_wav, TRACTION, 1, {V::Sound}, SOUND,
@@ -351,14 +351,14 @@ const std::vector<KeyReference> REFERENCE = {
     {OPT_BoilrPresSaf, STEAM, 1, {V::Number}, "pressure units",
      "Pressure above which the safety valve blows off.", {}, nullptr},
     {OPT_BoilrPres_bmp, STEAM, 1, {V::Element}, ELEMENT,
-     "The boiler pressure gauge.", {}, nullptr},
+     "The boiler pressure gauge, from \"BoilrPresMax=\" at the start; never below 0.", {}, nullptr},
     {OPT_BoilrLevlMax, STEAM, 1, {V::Number}, "water units",
      "A full boiler, and the water level at the start; the injector feeds only below it.", {}, nullptr},
     {OPT_BoilrFlow_Min, STEAM, 1, {V::Number}, "steps per minute",
      "Evaporation steps per minute, each turning one unit of water into one unit of pressure; 0 or less makes no "
      "steam.", {}, nullptr},
     {OPT_BoilrLevl_bmp, STEAM, 1, {V::Element}, ELEMENT,
-     "The boiler water gauge.", {}, nullptr},
+     "The boiler water gauge, from \"BoilrLevlMax=\" at the start.", {}, nullptr},
     {OPT_BoilrLevlInjctrFlow_Sec, STEAM, 1, {V::Number}, "water units per second",
      "Water the injector moves from the tank into the boiler each second, at the cost of a quarter as much pressure.",
      {}, nullptr},
