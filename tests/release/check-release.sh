@@ -9,11 +9,11 @@
 #   names the version and whose versioninfo reads the resources.
 # Wine runs in $WINEPREFIX. Prints one line per check and exits 1 when any fails.
 set -u
-cd "$(dirname "$0")/../.."
 [ $# = 2 ] || { echo "usage: check-release.sh DIST NATIVE_BUILD" >&2; exit 2; }
-dist=$1 native=$2
+dist=$(realpath "$1") native=$(realpath "$2")
+cd "$(dirname "$0")/../.."
 version=$(<"$native/version.txt")
-reader=$PWD/$native/versioninfo
+reader=$native/versioninfo
 zip_file=$dist/footplate-$version-windows.zip
 tar_file=$dist/footplate-$version-linux-x86_64.tar.gz
 scenario=examples/emu/journey.toml
@@ -31,7 +31,7 @@ check() { # what, command...: runs the command and records whether it held
 # Compares two sorted lists of names, printing what is missing and what is extra.
 same_list() { # wanted, got
   local missing extra
-  missing=$(comm -23 <(echo "$1") <(echo "$2")) extra=$(comm -13 <(echo "$1") <(echo "$2"))
+  missing=$(LC_ALL=C comm -23 <(echo "$1") <(echo "$2")) extra=$(LC_ALL=C comm -13 <(echo "$1") <(echo "$2"))
   [ -z "$missing" ] || echo "missing: $(echo $missing)"
   [ -z "$extra" ] || echo "not wanted: $(echo $extra)"
   [ -z "$missing$extra" ]
