@@ -226,6 +226,8 @@ std::string FindChannel(const Fitting& f, std::string_view name, bool sound, int
             return "\"" + key + "\" places a " + (p.sound ? "sound" : "panel element") + ", not a " + what;
         return "\"" + key + "\" places no " + what;
     }
+    if (k == OPT_AWSAckn_key && valueNumber == 0 && !sound)
+        return "\"AWSAckn.key\" names a key; the lamp lit while it is held is \"AWSAckn.key#2\"";
     const std::string config = f.configName.empty() ? "the configuration (none)" : f.configName;
     if (valueNumber >= p.indices.size() || !Fitted(p.indices[valueNumber])) {
         if (p.indices.size() == 1 && valueNumber == 0)
