@@ -12,6 +12,7 @@
 */
 #include "report.h"
 
+#include "fitting.h"
 #include "log.h"
 #include "numbers.h"
 
@@ -40,6 +41,10 @@ constexpr int ROW_GAP = 8;       /* between charts */
 constexpr int AXIS_H = 30;       /* time axis below the plot */
 constexpr int LABEL_SPACING = 36; /* least distance between two beacon names, so they do not overlap */
 constexpr int TEXTS_PER_MARK = 4; /* event texts a merged marker lists before it only counts the rest */
+/* Event log lines the page holds: a wiper or a raindrop changes every few
+   frames, and a browser cannot lay out the hundreds of megabytes of a long
+   run's whole log. Failed expectations are listed beyond it. */
+constexpr int64_t LOG_LINES = 50000;
 
 std::string Escape(const std::string& text)
 {
@@ -292,6 +297,8 @@ struct ReportSink::State {
     std::vector<int32_t> firstRaw; /* each channel's value in the first frame */
     std::vector<bool> rawChanged;  /* each channel's value differed from it since */
     bool sawFrame = false;
+    int64_t logLines = 0;       /* lines written to the part file */
+    int64_t logLeftOut = 0;     /* events past LOG_LINES not written */
 
     Marks beacons, actions, passes, failures;
 
@@ -355,8 +362,13 @@ void ReportSink::OnEvent(const Event& event)
     }
     if (event.kind == EventKind::ExpectFailed)
         text += "; seen: " + event.seen;
-    s.partOut << "<span class=\"" << KindClass(event.kind) << "\">"
-              << WhenWhere(event.timeS, event.locationM, event.speedKmh) << "  " << Escape(text) << "</span>\n";
+    if (s.logLines < LOG_LINES || event.kind == EventKind::ExpectFailed) {
+        s.partOut << "<span class=\"" << KindClass(event.kind) << "\">"
+                  << WhenWhere(event.timeS, event.locationM, event.speedKmh) << "  " << Escape(text) << "</span>\n";
+        ++s.logLines;
+    } else {
+        ++s.logLeftOut;
+    }
 
     const int column = s.Column(event.timeS);
     const double x = s.X(event.timeS);
@@ -439,9 +451,10 @@ void ReportSink::End(const RunSummary& summary)
     const std::string verdict = std::to_string(summary.passed) + " passed, " + std::to_string(summary.failed) +
                                 " failed";
 
-    o << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" << Escape(s.info.title)
+    const std::string title = Escape(s.info.title.empty() ? s.info.scenarioFile : s.info.title);
+    o << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" << title
       << " \xE2\x80\x94 footplate run</title>\n<style>\n" << STYLE << "</style>\n</head>\n<body>\n";
-    o << "<header>\n<h1>" << Escape(s.info.title) << "</h1>\n<p class=\"status " << (passed ? "pass" : "fail")
+    o << "<header>\n<h1>" << title << "</h1>\n<p class=\"status " << (passed ? "pass" : "fail")
       << "\">" << verdict << "</p>\n<dl>\n";
     o << "<dt>Scenario</dt><dd>" << Escape(s.info.scenarioFile) << "</dd>\n";
     o << "<dt>Plug-in</dt><dd>" << Escape(s.info.plugin) << "</dd>\n";
@@ -572,7 +585,11 @@ void ReportSink::End(const RunSummary& summary)
         o.write(buf, part.gcount());
     const bool partRead = part.eof() && !part.bad();
     part.close();
-    o << "</pre>\n<p class=\"status " << (passed ? "pass" : "fail") << "\">" << verdict << "</p>\n</section>\n"
+    o << "</pre>\n";
+    if (s.logLeftOut > 0)
+        o << "<p>" << s.logLeftOut << " later events are left out here (failed expectations excepted); "
+          << "footplate run prints them all.</p>\n";
+    o << "<p class=\"status " << (passed ? "pass" : "fail") << "\">" << verdict << "</p>\n</section>\n"
       << "</body>\n</html>\n";
     o.flush();
     const bool pageWritten = !o.fail();

@@ -56,8 +56,9 @@ document.getElementById('report').addEventListener('load', () => {
 </body></html>
 HTML
   mapfile -t flags < <(chromium_flags "$work/profile")
-  chromium "${flags[@]}" --allow-file-access-from-files --virtual-time-budget=10000 --dump-dom \
-    "$(url "$work/check.html")" 2>"$work/chromium.log" | sed 's/&lt;/</g; s/&gt;/>/g; s/&amp;/\&/g' >"$work/dom.txt"
+  timeout 120 chromium "${flags[@]}" --allow-file-access-from-files --virtual-time-budget=10000 --dump-dom \
+    "$(url "$work/check.html")" 2>"$work/chromium.log" | sed 's/&lt;/</g; s/&gt;/>/g; s/&amp;/\&/g' >"$work/dom.txt" ||
+    true # a browser that failed leaves no measurements, which the first check below reports
 
   # What the page should show: every trace column after the nine fixed ones whose value changes.
   # The header names a key with a comma in quotes ("CarDrsOpenLeft,Rght.bmp"); the values are plain numbers.
@@ -102,7 +103,7 @@ screenshot)
   profile=$(mktemp -d)
   trap 'rm -rf "$profile"' EXIT
   mapfile -t flags < <(chromium_flags "$profile")
-  chromium "${flags[@]}" --hide-scrollbars --window-size=1240,1000 --screenshot="$image" "$(url "$report")" 2>/dev/null
+  timeout 120 chromium "${flags[@]}" --hide-scrollbars --window-size=1240,1000 --screenshot="$image" "$(url "$report")" 2>/dev/null
   ;;
 *)
   echo "usage: browser.sh check REPORT TRACE WORKDIR | screenshot REPORT IMAGE" >&2

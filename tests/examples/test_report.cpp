@@ -1,7 +1,8 @@
 /*
 ** The report page, fed directly with the events and frames of made-up runs:
 ** which rows it draws, how failures and the log appear, that its size does not
-** grow with the length of the run, and what happens when it cannot be written.
+** grow with the length of the run nor its log past a page's worth, and what
+** happens when it cannot be written.
 */
 #include "report.h"
 
@@ -149,6 +150,26 @@ TEST_F(Report, ListsTheEventLogAndMarksFailedExpectationsInRed)
     EXPECT_NE(page.find("<line x1=\"680.0\"", marks), std::string::npos);
     /* The beacon's name above the plot. */
     EXPECT_NE(page.find(">aws</text>"), std::string::npos);
+}
+
+TEST_F(Report, CutsALongLogShortButKeepsEveryFailure)
+{
+    const std::string path = (dir / "long.html").string();
+    ReportSink report;
+    std::string error;
+    ASSERT_TRUE(report.Open(path, error)) << error;
+    report.Begin(Info(3600));
+    Cab cab;
+    for (int i = 0; i < 60000; ++i)
+        report.OnEvent({EventKind::Panel, i * 0.05, 0.0, 0.0, "", 0, i % 2, 0, {}, {}});
+    report.OnEvent({EventKind::ExpectFailed, 3000.0, 0.0, 0.0, "expect FAILED (line 9): brake 8", -1, 0, 9,
+                    "brake 8", "brake 0"});
+    report.OnFrame(Frame(0, cab));
+    report.End({1, 0, 1});
+    const std::string page = Slurp(path);
+
+    EXPECT_NE(page.find("<p>10000 later events are left out here"), std::string::npos);
+    EXPECT_NE(page.find("expect FAILED (line 9): brake 8; seen: brake 0"), std::string::npos);
 }
 
 TEST_F(Report, ThatCannotBeWrittenIsRefusedBeforeTheRun)
