@@ -773,13 +773,13 @@ private:
         if (r_.cursor >= bytes.size())
             return;
         int stop = LineAt(r_, r_.cursor);
-        std::vector<int> unread;
+        std::vector<std::pair<int, int>> unread;   /* line, and the key it would set */
         for (size_t l = static_cast<size_t>(stop); l < r_.lineStarts.size(); ++l) {
             size_t start = r_.lineStarts[l];
             size_t end = l + 1 < r_.lineStarts.size() ? r_.lineStarts[l + 1] - 1 : bytes.size();
             std::string text = WithoutCarriageReturn(bytes.substr(start, end - start));
             if (!text.empty() && text[0] != ';' && KeyMatchedBy(text) >= 0)
-                unread.push_back(static_cast<int>(l + 1));
+                unread.push_back({static_cast<int>(l + 1), KeyMatchedBy(text)});
         }
         if (unread.empty())
             return;
@@ -794,8 +794,8 @@ private:
                                         below)
                          : out_.Add(stop, "FP101", "the reading stops at this empty line; " + below);
         Note(f, stop, longLine ? "shorten the line" : "remove the empty line, or end the lines with a carriage return too");
-        for (int l : unread)
-            Note(f, l, "never read: this key keeps its default");
+        for (const auto& [l, k] : unread)
+            Note(f, l, "never read, so it does not set " + KeyName(k));
     }
 
     const Reading& r_;
@@ -1146,7 +1146,7 @@ std::string FormatJson(const std::string& file, const CheckResult& result)
                               {"line", v.line > 0 ? nlohmann::ordered_json(v.line) : nlohmann::ordered_json(nullptr)}};
     }
     doc["values"] = values;
-    return doc.dump(2) + "\n";
+    return doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 std::string FormatValues(const std::string& file, const CheckResult& result)
