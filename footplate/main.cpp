@@ -11,7 +11,11 @@ int main(int argc, char** argv)
     app.set_version_flag("--version", "footplate " FOOTPLATE_VERSION);
     app.require_subcommand(1);
     int status = footplate::EXIT_OK;
+    // Options begin with "-" on every build, so that a path beginning with "/" is a path under Wine too.
+    app.allow_windows_style_options(false);
     footplate::AddRunCommand(app, status);
+    footplate::AddCheckCommand(app, status);
+    footplate::AddKeysCommand(app, status);
 
     try {
         app.parse(argc, argv);

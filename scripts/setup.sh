@@ -4,7 +4,8 @@
 # compilers for the two Windows builds, Wine (32- and 64-bit) to run them, the
 # tool's header-only libraries (CLI11, toml++, nlohmann-json), clang with its
 # fuzzing and sanitizer runtimes, Chromium for the report's browser check, and
-# zip for the release archive. Does nothing when all is there.
+# zip and cmark-gfm (the reference pages as HTML) for the release archive.
+# Does nothing when all is there.
 set -euo pipefail
 
 packages=(
@@ -12,7 +13,7 @@ packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64
   wine wine64 wine32:i386
   libcli11-dev libtomlplusplus-dev nlohmann-json3-dev libbenchmark-dev
-  clang libclang-rt-14-dev chromium zip unzip
+  clang libclang-rt-14-dev chromium zip unzip cmark-gfm
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds everything, and runs the
 # whole suite natively, under the sanitizers, and under Wine against the
-# 32-bit and 64-bit Windows builds, with the export checks of both DLLs.
+# 32-bit and 64-bit Windows builds, with the export checks of both DLLs, and
+# checks the release archives packed from those builds.
 # Exits non-zero when any part fails or does not run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,4 +20,12 @@ for kind in native sanitized win32 win64; do
   echo "== $kind"
   ctest --test-dir "build/$kind" --output-on-failure || status=1
 done
+
+# The release archives, packed from the builds just tested and checked as a user unpacks them.
+echo "== release"
+if scripts/package.sh build build/release-test; then
+  tests/release/check-release.sh build/release-test build/native || status=1
+else
+  status=1
+fi
 exit $status

@@ -1,0 +1,348 @@
+/*
+** footplate check: for every fixture, the exact findings, and the values the
+** checker reports against what the built plug-in does with the same file.
+*/
+#include "check.h"
+#include "plugin_host.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace footplate {
+namespace {
+
+const std::filesystem::path FIXTURES = FOOTPLATE_CHECK_FIXTURES;
+
+std::string Bytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+/* One diagnostic as the table writes it: "LINE: severity: message [code]". */
+std::vector<std::string> Lines(const CheckResult& result)
+{
+    std::vector<std::string> out;
+    for (const Diagnostic& d : result.diagnostics)
+        out.push_back(std::to_string(d.line) + ": " + d.severity + ": " + d.message +
+                      (d.code.empty() ? "" : " [" + d.code + "]"));
+    return out;
+}
+
+struct Case {
+    const char*              fixture;
+    std::vector<std::string> expected;
+};
+
+const Case CASES[] = {
+    {"clean.cfg", {}},   // the host's library line, comments, every configured system on
+    {"empty_line.cfg",
+     {"3: error: the reading stops at this empty line; 2 key lines below it are never read [FP101]",
+      "3: note: remove the empty line, or end the lines with a carriage return too",
+      "4: note: never read, so it does not set \"Rvrsr.bmp=\"",
+      "6: note: never read, so it does not set \"Direction.bmp=\""}},
+    {"long_line_stop.cfg",
+     {"1: error: this line is exactly 1022 characters long, so its line feed reads as an empty line and the reading "
+      "stops; 1 key line below it is never read [FP102]",
+      "1: note: shorten the line",
+      "2: note: never read, so it does not set \"Rvrsr.bmp=\""}},
+    {"long_line_split.cfg",
+     {"1: warning: this line is longer than 1022 characters and is read as 2 lines [FP103]",
+      "1: note: the piece from column 1023, \"Rvrsr.bmp=6\", sets \"Rvrsr.bmp=\""}},
+    {"bom.cfg",
+     {"1: error: the file begins with a byte-order mark, so its first line matches no key [FP104]",
+      "1: note: the plug-in ignores this line and \"Direction.bmp=\" keeps its default; save the file without a "
+      "byte-order mark"}},
+    {"unknown.cfg",
+     {"1: warning: \"[Cab]\" matches no key [FP110]",
+      "1: note: the plug-in ignores this line; begin a comment with \";\""}},
+    {"case.cfg",
+     {"1: error: \"direction.bmp=\" matches no key: keys are case-sensitive; did you mean \"Direction.bmp=\"? [FP111]",
+      "1: note: the plug-in ignores this line and \"Direction.bmp=\" keeps its default"}},
+    {"leading_space.cfg",
+     {"1: error: a space before \"Direction.bmp=\" makes the line match no key [FP112]",
+      "1: note: the plug-in ignores this line; remove the space before the key"}},
+    {"missing_equals.cfg",
+     {"1: error: \"=\" missing after \"Direction.bmp\": the line matches no key [FP113]",
+      "1: note: the plug-in ignores this line and \"Direction.bmp=\" keeps its default; write \"Direction.bmp=\" "
+      "followed by the value"}},
+    {"typo.cfg",
+     {"1: error: \"Directon.bmp=\" matches no key; did you mean \"Direction.bmp=\"? [FP114]",
+      "1: note: the plug-in ignores this line and \"Direction.bmp=\" keeps its default"}},
+    {"cr_fragment.cfg",   // blank lines of one carriage return do not end the reading
+     {"3: warning: \"Direction\\r\" matches no key: the carriage return at its end is compared too [FP115]",
+      "3: note: the plug-in ignores this line; without the carriage return it would set \"Direction.bmp=\" to 0; "
+      "write the key in full, with its value"}},
+    {"prefix.cfg",
+     {"3: error: \"AWS\" is only the beginning of \"AWSAlrm.bmp=\" [FP120]",
+      "3: note: the plug-in sets \"AWSAlrm.bmp=\" to 0, in place of the values of line 2; write the key in full with "
+      "its value"}},
+    {"nul_byte.cfg",
+     {"1: warning: a NUL byte at column 16 ends this line [FP121]",
+      "1: note: the plug-in ignores the rest of the line"}},
+    {"space_before_digits.cfg",
+     {"1: error: the value of \"Direction.bmp=\" ends before its digits: \" 5\" is not read [FP130]",
+      "1: note: the plug-in sets \"Direction.bmp=\" to 0; write the digits straight after \"=\""}},
+    {"stray.cfg",
+     {"1: warning: the values of \"Direction.bmp=\" end at \".\": the rest of the line, \".5\", is ignored [FP131]",
+      "1: note: the plug-in reads \"Direction.bmp=\" as 5; begin a comment after the values with a space or \";\"",
+      "2: warning: the values of \"Rvrsr.bmp=\" end at \"m\": the rest of the line, \"ms\", is ignored [FP131]",
+      "2: note: the plug-in reads \"Rvrsr.bmp=\" as 6; begin a comment after the values with a space or \";\""}},
+    {"saturated.cfg",
+     {"2: warning: \"99999999999\" is beyond the 32-bit range [FP132]",
+      "2: note: the plug-in reads it as 2147483647",
+      "3: warning: \"-99999999999\" is beyond the 32-bit range [FP132]",
+      "3: note: the plug-in reads it as -2147483648"}},
+    {"minus.cfg",
+     {"2: warning: a \"-\" inside \"5-3\" makes the whole number negative [FP133]",
+      "2: note: the plug-in reads it as -53"}},
+    {"no_value.cfg",
+     {"1: warning: \"Direction.bmp=\" has no value, so it holds 0, not its default -1 [FP140]",
+      "1: note: write the value after \"=\", or remove the line to keep the default"}},
+    {"empty_value.cfg",
+     {"2: warning: value 2 of \"ElecPickUpPositions=\" is empty and reads as 0 [FP141]",
+      "2: note: write the value between the commas"}},
+    {"extra_values.cfg",
+     {"1: warning: \"Direction.bmp=\" reads the first value of the 2 given [FP142]",
+      "1: note: the plug-in ignores 6"}},
+    {"horn_no_times.cfg",
+     {"1: error: the horn lamp has no lamp times, so it never lights [FP143]",
+      "1: note: give the times for horn 0 and horn 1 in milliseconds after the element, as "
+      "\"Klaxon.bmp,0ms,1ms=7,500,800\""}},
+    {"duplicate.cfg",
+     {"3: warning: \"Direction.bmp=\" is set again: this line's values replace those of line 1 [FP144]",
+      "1: note: set first here"}},
+    {"out_of_range.cfg",
+     {"1: error: panel element 256 of \"Direction.bmp=\" is outside 0 to 255 [FP150]",
+      "1: note: the plug-in counts it as not fitted and writes nothing there; use -1 for none",
+      "2: error: panel element -2 of \"Rvrsr.bmp=\" is outside 0 to 255 [FP150]",
+      "2: note: the plug-in counts it as not fitted and writes nothing there; use -1 for none",
+      "4: error: sound 300 of \"AWSAlrm.wav=\" is outside 0 to 255 [FP150]",
+      "4: note: the plug-in counts it as not fitted and writes nothing there; use -1 for none"}},
+    {"shared_element.cfg",
+     {"2: warning: panel element 5 is used by \"Rvrsr.bmp=\" and \"Direction.bmp=\" [FP151]",
+      "2: note: each writes its own value there, and the element shows the last one written"}},
+    {"shared_sound.cfg",
+     {"3: warning: sound 3 is used by \"AWSAlrm.wav=\" and \"AWSClear.wav=\" [FP152]",
+      "3: note: each starts and stops the same sound"}},
+    {"raindrop_overlap.cfg",
+     {"3: warning: raindrop elements 20 to 31 take in the panel element of \"Wipr.bmp=\" (30) [FP153]",
+      "3: note: a drop writes 1 and the wiper 0 there, over what the other key shows"}},
+    {"raindrop_past.cfg",
+     {"2: warning: raindrop elements 250 to 259 reach past element 255 [FP154]",
+      "2: note: the plug-in fits only the 6 drops up to element 255"}},
+    {"shared_key.cfg",   // the default wiper and cut-off keys, both fitted
+     {"2: warning: key 5 is bound to \"WiprOn.key=\" and \"CutOffFrwd.key=\" [FP155]",
+      "2: note: one press steps the wiper up one mode and moves the cut-off one unit forward",
+      "2: warning: key 6 is bound to \"WiprOff.key=\" and \"CutOffBkwd.key=\" [FP155]",
+      "2: note: one press steps the wiper down one mode and moves the cut-off one unit backward"}},
+    {"mode.cfg",
+     {"1: warning: \"SafetySystem=5\" is none of the values listed (0, 1, 2, 3) [FP160]",
+      "1: note: the plug-in treats it as any other value: no beacon is acted on, as with 0, but the TPWS lamps are "
+      "still drawn every frame"}},
+    {"system_off.cfg",   // one finding per switch, however many keys it leaves idle
+     {"1: warning: \"AWSAlrm.wav=\" and 2 other keys have no effect: \"SafetySystem=\" is 0 (its default), so no AWS "
+      "is fitted [FP161]",
+      "2: note: \"AWSClear.wav=\" has no effect either",
+      "3: note: \"AWSAcknDela=\" has no effect either",
+      "4: warning: \"Vigl.bmp=\" has no effect: \"Vigl=\" is 0 (its default), so no vigilance device is fitted "
+      "[FP161]"}},
+};
+
+TEST(Check, EachFixtureGivesExactlyItsFindings)
+{
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.fixture);
+        CheckResult result = CheckConfig(FIXTURES / c.fixture);
+        ASSERT_TRUE(result.readable);
+        EXPECT_EQ(Lines(result), c.expected);
+    }
+}
+
+TEST(Check, EveryFixtureIsInTheTable)
+{
+    std::set<std::string> listed;
+    for (const Case& c : CASES)
+        listed.insert(c.fixture);
+    for (const auto& entry : std::filesystem::directory_iterator(FIXTURES)) {
+        if (entry.path().extension() == ".cfg") {
+            EXPECT_EQ(listed.count(entry.path().filename().string()), 1u) << entry.path();
+        }
+    }
+}
+
+/* What the checker says a key holds. */
+struct Held {
+    const CheckResult& r;
+    int32_t First(OptionKey k) const { return r.values[k].values[0]; }
+    size_t Count(OptionKey k) const { return r.values[k].values.size(); }
+    int32_t Entry(OptionKey k, size_t i) const
+    {
+        const auto& v = r.values[k].values;
+        return i < v.size() ? v[i] : v.back();
+    }
+};
+
+bool Fitted(int32_t index)
+{
+    return index >= 0 && index < ATS_ARRAY_SIZE;
+}
+
+/* The elements and sounds an event call writes: the arrays are filled with a
+   mark first, so whatever no longer holds it was written by the call. */
+const int32_t MARK = 12345;
+using Writes = std::map<int, int32_t>;
+
+template <class F> std::pair<Writes, Writes> WritesOf(PluginHost& host, F&& event)
+{
+    for (int i = 0; i < ATS_ARRAY_SIZE; ++i)
+        host.PanelArray()[i] = host.SoundArray()[i] = MARK;
+    event();
+    Writes panel, sound;
+    for (int i = 0; i < ATS_ARRAY_SIZE; ++i) {
+        if (host.Panel(i) != MARK)
+            panel[i] = host.Panel(i);
+        if (host.Sound(i) != MARK)
+            sound[i] = host.Sound(i);
+    }
+    return {panel, sound};
+}
+
+/* A write the checker's values predict, where the key fits one; a later one overrides. */
+void Predict(Writes& writes, int32_t index, int32_t value)
+{
+    if (Fitted(index))
+        writes[index] = value;
+}
+
+/* The vigilance reset of a driver action, while the device is on and any action acknowledges. */
+void PredictVigilanceReset(const Held& h, Writes& panel, Writes& sound)
+{
+    if (h.First(OPT_Vigl) != 0 && h.First(OPT_ViglAcknMode) == 0) {
+        Predict(panel, h.First(OPT_Vigl_bmp), 0);
+        Predict(sound, h.First(OPT_ViglAlrm_wav), ATS_SOUND_STOP);
+    }
+}
+
+TEST(Check, ValuesAreWhatThePluginDoesWithTheSameFile)
+{
+    const int32_t brakeNotches = 8, powerNotches = 5;
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.fixture);
+        CheckResult result = CheckConfig(FIXTURES / c.fixture);
+        Held h{result};
+        std::string config = Bytes(FIXTURES / c.fixture);
+
+        {   // the driver's reverser to forward: the handle and direction elements, and a vigilance reset
+            PluginHost host(config);
+            host.Start(brakeNotches, powerNotches);
+            Writes panel, sound;
+            Predict(panel, h.First(OPT_Rvrsr_bmp), 1);
+            Predict(panel, h.First(OPT_Direction_bmp), h.First(OPT_EnginTyp) == 1 ? 0 : 1);
+            PredictVigilanceReset(h, panel, sound);
+            auto seen = WritesOf(host, [&] { host.SetReverser(1); });
+            EXPECT_EQ(seen.first, panel) << "panel written by SetReverser(1)";
+            EXPECT_EQ(seen.second, sound) << "sounds written by SetReverser(1)";
+        }
+        {   // an AWS warning beacon: indicator as the alarm mode says, horn on, bell off
+            PluginHost host(config);
+            host.Start(brakeNotches, powerNotches);
+            host.SetSpeed(20);
+            host.Step(100);
+            Writes panel, sound;
+            int32_t system = h.First(OPT_SafetySystem);
+            if (system == 1 || system == 2) {
+                Predict(panel, h.First(OPT_AWSAlrm_bmp), h.First(OPT_AWSAlrmMode) == 1 ? 1 : 0);
+                Predict(sound, h.First(OPT_AWSAlrm_wav), ATS_SOUND_PLAYLOOP);
+                Predict(sound, h.First(OPT_AWSClear_wav), ATS_SOUND_STOP);
+            }
+            auto seen = WritesOf(host, [&] { host.SetBeaconData(44001, 0, 0); });
+            EXPECT_EQ(seen.first, panel) << "panel written by an AWS warning beacon";
+            EXPECT_EQ(seen.second, sound) << "sounds written by an AWS warning beacon";
+        }
+        {   // horn 0: the horn lamp lights when it has a lamp time
+            PluginHost host(config);
+            host.Start(brakeNotches, powerNotches);
+            Writes panel, sound;
+            PredictVigilanceReset(h, panel, sound);
+            if (h.Count(OPT_Klaxon_bmp) >= 2) {
+                Predict(panel, h.First(OPT_Klaxon_bmp), 1);
+            }
+            auto seen = WritesOf(host, [&] { host.HornBlow(0); });
+            EXPECT_EQ(seen.first, panel) << "panel written by horn 0";
+            EXPECT_EQ(seen.second, sound) << "sounds written by horn 0";
+        }
+        {   // rain with the wiper off: drops show only on the elements the checker counts as raindrops
+            PluginHost host(config);
+            host.Start(brakeNotches, powerNotches);
+            int32_t first = h.First(OPT_RainDrop1_bmp), count = h.First(OPT_RainDropCount);
+            int64_t last = Fitted(first) && count > 0 ? std::min<int64_t>(int64_t(first) + count, ATS_ARRAY_SIZE) - 1 : -1;
+            host.SetBeaconData(21, 0, 100);
+            host.Run(3000);
+            bool anyDrop = false;
+            for (int i = 0; i < ATS_ARRAY_SIZE; ++i) {
+                if (i == h.First(OPT_Wipr_bmp) || host.Panel(i) != 1)
+                    continue;
+                EXPECT_TRUE(i >= first && i <= last) << "a drop at element " << i;
+                anyDrop = true;
+            }
+            EXPECT_EQ(anyDrop, last >= 0) << "drops shown";
+        }
+    }
+}
+
+TEST(Check, StatusFollowsTheWorstFinding)
+{
+    struct Row {
+        const char* fixture;
+        bool        strict;
+        int         status;
+    } rows[] = {
+        {"clean.cfg", false, 0},           // nothing found
+        {"clean.cfg", true, 0},
+        {"duplicate.cfg", false, 0},       // a warning alone passes
+        {"duplicate.cfg", true, 1},        // ... unless strict
+        {"typo.cfg", false, 1},            // an error fails
+        {"no-such-file.cfg", false, 2},    // nothing to read
+        {"", false, 2},                    // the fixtures folder itself
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.fixture) + (row.strict ? " --strict" : ""));
+        EXPECT_EQ(CheckStatus(CheckConfig(FIXTURES / row.fixture), row.strict), row.status);
+    }
+}
+
+TEST(Check, JsonHoldsTheFindingsAndEveryKeysValue)
+{
+    CheckResult result = CheckConfig(FIXTURES / "duplicate.cfg");
+    nlohmann::json doc = nlohmann::json::parse(FormatJson("duplicate.cfg", result));
+    EXPECT_EQ(doc["file"], "duplicate.cfg");
+    ASSERT_EQ(doc["diagnostics"].size(), 2u);
+    EXPECT_EQ(doc["diagnostics"][0]["line"], 3);
+    EXPECT_EQ(doc["diagnostics"][0]["severity"], "warning");
+    EXPECT_EQ(doc["diagnostics"][0]["code"], "FP144");
+    EXPECT_EQ(doc["diagnostics"][1]["severity"], "note");
+    EXPECT_EQ(doc["values"].size(), size_t(OPTION_COUNT));
+    EXPECT_EQ(doc["values"]["Direction.bmp="]["values"], nlohmann::json::array({8}));
+    EXPECT_EQ(doc["values"]["Direction.bmp="]["line"], 3);
+    EXPECT_EQ(doc["values"]["CutOffBkwdMin="]["values"], nlohmann::json::array({-55}));
+    EXPECT_TRUE(doc["values"]["CutOffBkwdMin="]["line"].is_null());
+}
+
+TEST(Check, ValuesTableNamesTheLineOrTheDefault)
+{
+    std::string table = FormatValues("duplicate.cfg", CheckConfig(FIXTURES / "duplicate.cfg"));
+    EXPECT_NE(table.find("\nDirection.bmp=               8           line 3\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("\nKlaxon.bmp,0ms,1ms=          -1          default\n"), std::string::npos) << table;
+}
+
+} // namespace
+} // namespace footplate

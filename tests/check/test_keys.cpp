@@ -1,0 +1,90 @@
+/*
+** The key reference: it covers the plug-in's whole key table, the committed
+** docs/configuration.md is the one it makes, and footplate keys WORD finds
+** what it should.
+*/
+#include "check.h"
+#include "key_reference.h"
+#include "keys.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+namespace footplate {
+namespace {
+
+TEST(KeyReference, DescribesEveryKeyOfThePluginInIndexOrder)
+{
+    ASSERT_EQ(KeyReferences().size(), size_t(OPTION_COUNT));
+    std::set<std::string> groups(KeyGroups().begin(), KeyGroups().end());
+    for (int k = 0; k < OPTION_COUNT; ++k) {
+        const KeyReference& ref = ReferenceOf(k);
+        SCOPED_TRACE(commands[k].text);
+        EXPECT_EQ(ref.key, k);
+        EXPECT_EQ(groups.count(ref.group), 1u);
+        EXPECT_STRNE(ref.meaning, "");
+        bool mode = ref.kinds[0] == ValueKind::Mode;
+        EXPECT_EQ(mode, !ref.options.empty()) << "a mode key lists its options, and only a mode key";
+        EXPECT_EQ(mode, ref.otherwise != nullptr) << "a mode key says what every other value does";
+        if (mode) {
+            EXPECT_NE(OptionOf(ref, commands[k].defaultValue), nullptr) << "the default is a listed option";
+        }
+        bool element = std::strstr(commands[k].text, ".bmp") != nullptr, sound = std::strstr(commands[k].text, ".wav") != nullptr;
+        if (element || sound) {
+            EXPECT_EQ(ref.kinds[0], element ? ValueKind::Element : ValueKind::Sound) << "the key's text says what it names";
+        }
+    }
+}
+
+TEST(KeyReference, CommittedDocumentIsTheOneTheTableMakes)
+{
+    std::ifstream in(FOOTPLATE_CONFIGURATION_DOC, std::ios::binary);
+    ASSERT_TRUE(in) << FOOTPLATE_CONFIGURATION_DOC;
+    std::string committed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(committed == ConfigurationMarkdown())
+        << "docs/configuration.md differs from the key reference: run scripts/make-docs.sh";
+}
+
+TEST(KeyReference, DocumentNamesEveryKeyAndEveryFinding)
+{
+    std::string doc = ConfigurationMarkdown();
+    for (int k = 0; k < OPTION_COUNT; ++k)
+        EXPECT_NE(doc.find(std::string("| `") + commands[k].text + "` |"), std::string::npos) << commands[k].text;
+    std::set<std::string> codes;
+    for (const FindingKind& kind : FindingKinds()) {
+        EXPECT_TRUE(codes.insert(kind.code).second) << "code given twice: " << kind.code;
+        EXPECT_NE(doc.find(std::string("### ") + kind.code + ": "), std::string::npos) << kind.code;
+    }
+}
+
+TEST(Keys, WordFindsTheKeysThatHoldIt)
+{
+    struct Row {
+        const char* word;
+        const char* shown;      // a key that must be listed
+        const char* notShown;   // one that must not
+    } rows[] = {
+        {"RelsMode", "TPWSLUTSRelsMode=", "AWSTripCnclMode="},   // by the key's text
+        {"injector", "BoilrLevlInjctr.key=", "Vigl="},             // by the description
+        {"INJECTOR", "BoilrLevlInjctr.key=", "Vigl="},             // in any letter case
+        {"stand time", "TPWSLUTSRelsDela=", "ShftUp.key="},        // several words at once
+        {"", "Klaxon.bmp,0ms,1ms=", nullptr},                      // no word: every key
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.word);
+        std::string text = KeysText(row.word);
+        EXPECT_NE(text.find(std::string("\n") + row.shown + "\n"), std::string::npos);
+        if (row.notShown != nullptr) {
+            EXPECT_EQ(text.find(std::string("\n") + row.notShown + "\n"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(KeysText("no key holds this"), "");
+}
+
+} // namespace
+} // namespace footplate
