@@ -13,6 +13,7 @@ int main(int argc, char** argv)
     int status = footplate::EXIT_OK;
     // Options begin with "-" on every build, so that a path beginning with "/" is a path under Wine too.
     app.allow_windows_style_options(false);
+    footplate::AddRunCommand(app, status);
     footplate::AddCheckCommand(app, status);
     footplate::AddKeysCommand(app, status);
 
