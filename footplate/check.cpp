@@ -1098,6 +1098,19 @@ CheckResult CheckConfig(const std::filesystem::path& file)
     return result;
 }
 
+void IgnoreCodes(CheckResult& result, const std::vector<std::string>& codes)
+{
+    std::vector<Diagnostic> kept;
+    bool dropping = false;
+    for (const Diagnostic& d : result.diagnostics) {
+        if (!d.code.empty())
+            dropping = std::find(codes.begin(), codes.end(), d.code) != codes.end();
+        if (!dropping)
+            kept.push_back(d);
+    }
+    result.diagnostics = std::move(kept);
+}
+
 int CheckStatus(const CheckResult& result, bool strict)
 {
     if (!result.readable)
@@ -1181,6 +1194,7 @@ void AddCheckCommand(CLI::App& app, int& status)
         bool json = false;
         bool strict = false;
         bool values = false;
+        std::vector<std::string> ignored;
     };
     auto options = std::make_shared<Options>();
     CLI::App* cmd = app.add_subcommand("check", "Explain what the plug-in will make of an ATS.cfg, line by line");
@@ -1188,6 +1202,8 @@ void AddCheckCommand(CLI::App& app, int& status)
     cmd->add_flag("--json", options->json, "print one JSON object: the findings and the value of every key");
     cmd->add_flag("--strict", options->strict, "fail on warnings too");
     cmd->add_flag("--values", options->values, "print the value of every key and the line that set it");
+    cmd->add_option("--ignore", options->ignored, "leave out the findings of these codes (FP110,FP155 ...)")
+        ->delimiter(',');
     cmd->callback([options, &status] {
         UseBinaryOutput();
         CheckResult result = CheckConfig(std::filesystem::u8path(options->file));
@@ -1196,6 +1212,7 @@ void AddCheckCommand(CLI::App& app, int& status)
             status = EXIT_UNUSABLE;
             return;
         }
+        IgnoreCodes(result, options->ignored);
         std::string text = options->json     ? FormatJson(options->file, result)
                            : options->values ? FormatValues(options->file, result)
                                              : FormatDiagnostics(options->file, result);

@@ -320,6 +320,17 @@ TEST(Check, StatusFollowsTheWorstFinding)
     }
 }
 
+TEST(Check, IgnoredCodesLeaveOutTheirFindingsAndNotesOnly)
+{
+    CheckResult result = CheckConfig(FIXTURES / "shared_key.cfg");
+    ASSERT_EQ(result.diagnostics.size(), 4u);
+    IgnoreCodes(result, {"FP110"});
+    EXPECT_EQ(result.diagnostics.size(), 4u) << "a code that was not found changes nothing";
+    IgnoreCodes(result, {"FP110", "FP155"});
+    EXPECT_TRUE(result.diagnostics.empty());
+    EXPECT_EQ(CheckStatus(result, true), 0);
+}
+
 TEST(Check, JsonHoldsTheFindingsAndEveryKeysValue)
 {
     CheckResult result = CheckConfig(FIXTURES / "duplicate.cfg");
