@@ -26,7 +26,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <set>
 #include <sstream>
 
 #if defined(_WIN32)
@@ -683,10 +682,10 @@ private:
                                   "a NUL byte at column " + std::to_string(text.size() + 1) + " ends this line");
             Note(f, line.line, "the plug-in ignores the rest of the line");
         }
-        Values(line, text);
+        LineValues(line, text);
     }
 
-    void Values(const ReadLine& line, const std::string& text)
+    void LineValues(const ReadLine& line, const std::string& text)
     {
         const int k = line.key;
         const KeyReference& ref = ReferenceOf(k);
@@ -712,7 +711,7 @@ private:
             }
             return;
         }
-        if (!rest.empty() && (!IsBlank(rest[0]) || restHasDigits)) {
+        if (!rest.empty() && rest[0] != ';' && (!IsBlank(rest[0]) || restHasDigits)) {
             Finding& f = out_.Add(line.line, "FP131",
                                   "the values of " + KeyName(k) + " end at " + Shown(rest.substr(0, 1)) +
                                       ": the rest of the line, " + Shown(rest) + ", is ignored");
