@@ -552,8 +552,8 @@ private:
             if (!rest.empty() && rest[0] != ';' && k >= 0) {
                 Finding& f = out_.Add(line.line, "FP104",
                                       "the file begins with a byte-order mark, so its first line matches no key");
-                Note(f, line.line, "the plug-in ignores this line and " + KeyName(k) +
-                                       " keeps its default; save the file without a byte-order mark");
+                Note(f, line.line, "the plug-in ignores this line, so it does not set " + KeyName(k) +
+                                       "; save the file without a byte-order mark");
             }
             return;
         }
@@ -574,7 +574,8 @@ private:
             if (k >= 0) {
                 Finding& f = out_.Add(line.line, "FP112",
                                       "a space before " + KeyName(k) + " makes the line match no key");
-                Note(f, line.line, "the plug-in ignores this line; remove the space before the key");
+                Note(f, line.line, "the plug-in ignores this line, so it does not set " + KeyName(k) +
+                                       "; remove the space before the key");
                 return;
             }
         }
@@ -599,7 +600,7 @@ private:
                 Finding& f = out_.Add(line.line, "FP111",
                                       Shown(text.substr(0, key.size())) + " matches no key: keys are case-sensitive; did you mean " +
                                           KeyName(k) + "?");
-                Note(f, line.line, "the plug-in ignores this line and " + KeyName(k) + " keeps its default");
+                Note(f, line.line, "the plug-in ignores this line, so it does not set " + KeyName(k));
                 return true;
             }
         }
@@ -625,7 +626,7 @@ private:
             return false;
         Finding& f = out_.Add(line.line, "FP113",
                               "\"=\" missing after " + Quoted(text.substr(0, bestLength)) + ": the line matches no key");
-        Note(f, line.line, "the plug-in ignores this line and " + KeyName(best) + " keeps its default; write " +
+        Note(f, line.line, "the plug-in ignores this line, so it does not set " + KeyName(best) + "; write " +
                                KeyName(best) + " followed by the value");
         return true;
     }
@@ -653,7 +654,7 @@ private:
             return false;
         Finding& f = out_.Add(line.line, "FP114",
                               Quoted(written) + " matches no key; did you mean " + KeyName(best) + "?");
-        Note(f, line.line, "the plug-in ignores this line and " + KeyName(best) + " keeps its default");
+        Note(f, line.line, "the plug-in ignores this line, so it does not set " + KeyName(best));
         return true;
     }
 
