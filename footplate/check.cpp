@@ -26,7 +26,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <set>
 #include <sstream>
 
 #if defined(_WIN32)
@@ -553,8 +552,8 @@ private:
             if (!rest.empty() && rest[0] != ';' && k >= 0) {
                 Finding& f = out_.Add(line.line, "FP104",
                                       "the file begins with a byte-order mark, so its first line matches no key");
-                Note(f, line.line, "the plug-in ignores this line and " + KeyName(k) +
-                                       " keeps its default; save the file without a byte-order mark");
+                Note(f, line.line, "the plug-in ignores this line, so it does not set " + KeyName(k) +
+                                       "; save the file without a byte-order mark");
             }
             return;
         }
@@ -575,7 +574,8 @@ private:
             if (k >= 0) {
                 Finding& f = out_.Add(line.line, "FP112",
                                       "a space before " + KeyName(k) + " makes the line match no key");
-                Note(f, line.line, "the plug-in ignores this line; remove the space before the key");
+                Note(f, line.line, "the plug-in ignores this line, so it does not set " + KeyName(k) +
+                                       "; remove the space before the key");
                 return;
             }
         }
@@ -600,7 +600,7 @@ private:
                 Finding& f = out_.Add(line.line, "FP111",
                                       Shown(text.substr(0, key.size())) + " matches no key: keys are case-sensitive; did you mean " +
                                           KeyName(k) + "?");
-                Note(f, line.line, "the plug-in ignores this line and " + KeyName(k) + " keeps its default");
+                Note(f, line.line, "the plug-in ignores this line, so it does not set " + KeyName(k));
                 return true;
             }
         }
@@ -626,7 +626,7 @@ private:
             return false;
         Finding& f = out_.Add(line.line, "FP113",
                               "\"=\" missing after " + Quoted(text.substr(0, bestLength)) + ": the line matches no key");
-        Note(f, line.line, "the plug-in ignores this line and " + KeyName(best) + " keeps its default; write " +
+        Note(f, line.line, "the plug-in ignores this line, so it does not set " + KeyName(best) + "; write " +
                                KeyName(best) + " followed by the value");
         return true;
     }
@@ -654,7 +654,7 @@ private:
             return false;
         Finding& f = out_.Add(line.line, "FP114",
                               Quoted(written) + " matches no key; did you mean " + KeyName(best) + "?");
-        Note(f, line.line, "the plug-in ignores this line and " + KeyName(best) + " keeps its default");
+        Note(f, line.line, "the plug-in ignores this line, so it does not set " + KeyName(best));
         return true;
     }
 
@@ -683,10 +683,10 @@ private:
                                   "a NUL byte at column " + std::to_string(text.size() + 1) + " ends this line");
             Note(f, line.line, "the plug-in ignores the rest of the line");
         }
-        Values(line, text);
+        LineValues(line, text);
     }
 
-    void Values(const ReadLine& line, const std::string& text)
+    void LineValues(const ReadLine& line, const std::string& text)
     {
         const int k = line.key;
         const KeyReference& ref = ReferenceOf(k);
@@ -712,7 +712,7 @@ private:
             }
             return;
         }
-        if (!rest.empty() && (!IsBlank(rest[0]) || restHasDigits)) {
+        if (!rest.empty() && rest[0] != ';' && (!IsBlank(rest[0]) || restHasDigits)) {
             Finding& f = out_.Add(line.line, "FP131",
                                   "the values of " + KeyName(k) + " end at " + Shown(rest.substr(0, 1)) +
                                       ": the rest of the line, " + Shown(rest) + ", is ignored");
@@ -1098,6 +1098,19 @@ CheckResult CheckConfig(const std::filesystem::path& file)
     return result;
 }
 
+void IgnoreCodes(CheckResult& result, const std::vector<std::string>& codes)
+{
+    std::vector<Diagnostic> kept;
+    bool dropping = false;
+    for (const Diagnostic& d : result.diagnostics) {
+        if (!d.code.empty())
+            dropping = std::find(codes.begin(), codes.end(), d.code) != codes.end();
+        if (!dropping)
+            kept.push_back(d);
+    }
+    result.diagnostics = std::move(kept);
+}
+
 int CheckStatus(const CheckResult& result, bool strict)
 {
     if (!result.readable)
@@ -1181,6 +1194,7 @@ void AddCheckCommand(CLI::App& app, int& status)
         bool json = false;
         bool strict = false;
         bool values = false;
+        std::vector<std::string> ignored;
     };
     auto options = std::make_shared<Options>();
     CLI::App* cmd = app.add_subcommand("check", "Explain what the plug-in will make of an ATS.cfg, line by line");
@@ -1188,6 +1202,8 @@ void AddCheckCommand(CLI::App& app, int& status)
     cmd->add_flag("--json", options->json, "print one JSON object: the findings and the value of every key");
     cmd->add_flag("--strict", options->strict, "fail on warnings too");
     cmd->add_flag("--values", options->values, "print the value of every key and the line that set it");
+    cmd->add_option("--ignore", options->ignored, "leave out the findings of these codes (FP110,FP155 ...)")
+        ->delimiter(',');
     cmd->callback([options, &status] {
         UseBinaryOutput();
         CheckResult result = CheckConfig(std::filesystem::u8path(options->file));
@@ -1196,6 +1212,7 @@ void AddCheckCommand(CLI::App& app, int& status)
             status = EXIT_UNUSABLE;
             return;
         }
+        IgnoreCodes(result, options->ignored);
         std::string text = options->json     ? FormatJson(options->file, result)
                            : options->values ? FormatValues(options->file, result)
                                              : FormatDiagnostics(options->file, result);

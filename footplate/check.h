@@ -59,6 +59,9 @@ std::string FormatDiagnostics(const std::string& file, const CheckResult& result
 std::string FormatJson(const std::string& file, const CheckResult& result);
 std::string FormatValues(const std::string& file, const CheckResult& result);
 
+/* Leaves out the findings of the given codes, with their notes: the author has seen them and means it. */
+void IgnoreCodes(CheckResult& result, const std::vector<std::string>& codes);
+
 /* The exit status of a check: EXIT_OK, EXIT_FAILED with errors (or warnings when strict), EXIT_UNUSABLE unread. */
 int CheckStatus(const CheckResult& result, bool strict);
 

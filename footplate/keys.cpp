@@ -145,7 +145,8 @@ std::string ConfigurationMarkdown()
            "says for a key: a line it never reads or cannot match, a value it reads as 0, an element it will not "
            "show. Warnings are findings where it reads the line but makes of it something other than, or less "
            "than, what is written. `footplate check` exits with 1 when there is an error (with `--strict`, also "
-           "when there is a warning), with 2 when the file cannot be read, and with 0 otherwise.\n\n";
+           "when there is a warning), with 2 when the file cannot be read, and with 0 otherwise. `--ignore FP155,FP161` "
+           "leaves out the findings of codes you have seen and mean.\n\n";
     for (const FindingKind& kind : FindingKinds()) {
         out << "### " << kind.code << ": " << kind.title << " (" << kind.severity << ")\n\n"
             << kind.why << "\n\n**Fix:** " << kind.fix << "\n\n";

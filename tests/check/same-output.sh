@@ -13,9 +13,10 @@ trap 'rm -rf "$out"' EXIT
 
 runs=()
 for f in tests/check/fixtures/*.cfg; do
-  runs+=("check $f" "check --json $f" "check --values $f" "check --strict $f")
+  runs+=("check $f" "check --json $f" "check --values $f")
 done
-runs+=("check tests/check/fixtures/no-such-file.cfg" "keys" "keys wiper" "keys --markdown")
+runs+=("check --strict tests/check/fixtures/duplicate.cfg" "check tests/check/fixtures/no-such-file.cfg"
+       "keys" "keys wiper" "keys no-such-word" "keys --markdown")
 
 batch="$out/runs.bat"
 : > "$batch"

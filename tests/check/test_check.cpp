@@ -59,24 +59,25 @@ const Case CASES[] = {
       "1: note: the piece from column 1023, \"Rvrsr.bmp=6\", sets \"Rvrsr.bmp=\""}},
     {"bom.cfg",
      {"1: error: the file begins with a byte-order mark, so its first line matches no key [FP104]",
-      "1: note: the plug-in ignores this line and \"Direction.bmp=\" keeps its default; save the file without a "
+      "1: note: the plug-in ignores this line, so it does not set \"Direction.bmp=\"; save the file without a "
       "byte-order mark"}},
     {"unknown.cfg",
      {"1: warning: \"[Cab]\" matches no key [FP110]",
       "1: note: the plug-in ignores this line; begin a comment with \";\""}},
     {"case.cfg",
      {"1: error: \"direction.bmp=\" matches no key: keys are case-sensitive; did you mean \"Direction.bmp=\"? [FP111]",
-      "1: note: the plug-in ignores this line and \"Direction.bmp=\" keeps its default"}},
+      "1: note: the plug-in ignores this line, so it does not set \"Direction.bmp=\""}},
     {"leading_space.cfg",
      {"1: error: a space before \"Direction.bmp=\" makes the line match no key [FP112]",
-      "1: note: the plug-in ignores this line; remove the space before the key"}},
+      "1: note: the plug-in ignores this line, so it does not set \"Direction.bmp=\"; remove the space before the "
+      "key"}},
     {"missing_equals.cfg",
      {"1: error: \"=\" missing after \"Direction.bmp\": the line matches no key [FP113]",
-      "1: note: the plug-in ignores this line and \"Direction.bmp=\" keeps its default; write \"Direction.bmp=\" "
+      "1: note: the plug-in ignores this line, so it does not set \"Direction.bmp=\"; write \"Direction.bmp=\" "
       "followed by the value"}},
     {"typo.cfg",
      {"1: error: \"Directon.bmp=\" matches no key; did you mean \"Direction.bmp=\"? [FP114]",
-      "1: note: the plug-in ignores this line and \"Direction.bmp=\" keeps its default"}},
+      "1: note: the plug-in ignores this line, so it does not set \"Direction.bmp=\""}},
     {"cr_fragment.cfg",   // blank lines of one carriage return do not end the reading
      {"3: warning: \"Direction\\r\" matches no key: the carriage return at its end is compared too [FP115]",
       "3: note: the plug-in ignores this line; without the carriage return it would set \"Direction.bmp=\" to 0; "
@@ -318,6 +319,17 @@ TEST(Check, StatusFollowsTheWorstFinding)
         SCOPED_TRACE(std::string(row.fixture) + (row.strict ? " --strict" : ""));
         EXPECT_EQ(CheckStatus(CheckConfig(FIXTURES / row.fixture), row.strict), row.status);
     }
+}
+
+TEST(Check, IgnoredCodesLeaveOutTheirFindingsAndNotesOnly)
+{
+    CheckResult result = CheckConfig(FIXTURES / "shared_key.cfg");
+    ASSERT_EQ(result.diagnostics.size(), 4u);
+    IgnoreCodes(result, {"FP110"});
+    EXPECT_EQ(result.diagnostics.size(), 4u) << "a code that was not found changes nothing";
+    IgnoreCodes(result, {"FP110", "FP155"});
+    EXPECT_TRUE(result.diagnostics.empty());
+    EXPECT_EQ(CheckStatus(result, true), 0);
 }
 
 TEST(Check, JsonHoldsTheFindingsAndEveryKeysValue)
