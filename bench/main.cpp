@@ -27,6 +27,7 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -267,38 +268,35 @@ std::vector<Entry>& Entries()
     return entries;
 }
 
-void SteadyFrames(benchmark::State& s, const Plugin& plugin, const Config& config)
+/* Times one step of running after another, each of the given frames; after
+   every resetAfter steps the train is set up afresh, untimed. */
+template <class Step>
+void RunningFrames(benchmark::State& s, BenchTrain& train, int resetAfter, int frames, Step step)
 {
-    BenchTrain train(plugin, config);
     train.Prepare();
-    int cycles = 0;
+    int steps = 0;
     for (auto _ : s) {
-        train.Cycle();
-        if (++cycles == RESET_CYCLES) {
+        step(train);
+        if (++steps == resetAfter) {
             s.PauseTiming();
             train.Prepare();
             s.ResumeTiming();
-            cycles = 0;
+            steps = 0;
         }
     }
-    s.counters["frames"] = benchmark::Counter(CYCLE_FRAMES);
+    s.counters["frames"] = benchmark::Counter(frames);
+}
+
+void SteadyFrames(benchmark::State& s, const Plugin& plugin, const Config& config)
+{
+    BenchTrain train(plugin, config);
+    RunningFrames(s, train, RESET_CYCLES, CYCLE_FRAMES, [](BenchTrain& t) { t.Cycle(); });
 }
 
 void WorstFrames(benchmark::State& s, const Plugin& plugin, const Config& config)
 {
     BenchTrain train(plugin, config);
-    train.Prepare();
-    int frames = 0;
-    for (auto _ : s) {
-        train.LongFrame();
-        if (++frames == RESET_LONG_FRAMES) {
-            s.PauseTiming();
-            train.Prepare();
-            s.ResumeTiming();
-            frames = 0;
-        }
-    }
-    s.counters["frames"] = benchmark::Counter(1);
+    RunningFrames(s, train, RESET_LONG_FRAMES, 1, [](BenchTrain& t) { t.LongFrame(); });
 }
 
 void Initializes(benchmark::State& s, const Plugin& plugin, const Config& config)
@@ -357,6 +355,8 @@ std::vector<Config> FrameConfigs(const fs::path& examples, const fs::path& busy)
 /* Keeps every run's figures for the table, and shows the runs as usual. */
 class TableReporter : public benchmark::ConsoleReporter {
 public:
+    explicit TableReporter(bool color) : ConsoleReporter(color ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
@@ -388,6 +388,14 @@ std::string CpuModel()
     return "unknown CPU";
 }
 
+std::string LoadAverage()
+{
+    std::ifstream loadavg("/proc/loadavg");
+    std::string one;
+    loadavg >> one;
+    return one.empty() ? "unknown" : one;
+}
+
 std::string Kernel()
 {
     utsname u{};
@@ -415,8 +423,8 @@ void Cell(const Entry* e, const char* format, double value)
 void PrintTable(const std::vector<Plugin>& plugins, const std::vector<Config>& frameConfigs,
                 const std::vector<Config>& initConfigs)
 {
-    std::printf("\nMachine: %s, %u cores, %s\n", CpuModel().c_str(), std::thread::hardware_concurrency(),
-                Kernel().c_str());
+    std::printf("\nMachine: %s, %u cores, %s, load average %s at the end\n", CpuModel().c_str(),
+                std::thread::hardware_concurrency(), Kernel().c_str(), LoadAverage().c_str());
     const Entry* floor = Find(Measure::Steady, "floor", "none");
     std::printf("\n%-32s %10s %10s %10s\n", "frame (ns)", "steady", "x floor", "worst");
     for (const Plugin& p : plugins) {
@@ -455,10 +463,11 @@ fs::path ProgramFolder()
 }
 
 const char USAGE[] =
-    "usage: footplate_bench [--plugin=ATS.dll] [--baseline=OTHER/ATS.dll] [--examples=DIR] [benchmark options]\n"
+    "usage: footplate_bench [--plugin=ATS.dll] [--baseline=[NAME=]OTHER/ATS.dll]... [--examples=DIR] [benchmark options]\n"
     "  --plugin    the plug-in to measure (default: ATS.dll beside this program)\n"
-    "  --baseline  another build of it, measured in the same run (for a before and after)\n"
-    "  --examples  the folder of example trains (default: the source tree's examples/)\n";
+    "  --baseline  another build of it, measured in the same run (for a before and after); may be repeated\n"
+    "  --examples  the folder of example trains (default: the source tree's examples/)\n"
+    "  --runs      write each run's line to this file instead, leaving only the table\n";
 
 } // namespace
 
@@ -468,14 +477,27 @@ int main(int argc, char** argv)
     fs::path here = ProgramFolder();
     std::vector<Plugin> plugins{{"floor", here / "bench_floor.dll"}, {"ours", here / "ATS.dll"}};
     fs::path examples = FOOTPLATE_SOURCE_DIR "/examples";
+    std::ofstream runsFile;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg.rfind("--plugin=", 0) == 0) {
             plugins[1].library = arg.substr(9);
         } else if (arg.rfind("--baseline=", 0) == 0) {
-            plugins.push_back({"baseline", arg.substr(11)});
+            /* NAME=PATH names it in the table; a bare PATH is "baseline". */
+            std::string value = arg.substr(11);
+            size_t named = value.find('=');
+            if (named == std::string::npos)
+                plugins.push_back({"baseline", value});
+            else
+                plugins.push_back({value.substr(0, named), value.substr(named + 1)});
         } else if (arg.rfind("--examples=", 0) == 0) {
             examples = arg.substr(11);
+        } else if (arg.rfind("--runs=", 0) == 0) {
+            runsFile.open(arg.substr(7));
+            if (!runsFile) {
+                std::cerr << "footplate_bench: error: cannot write " << arg.substr(7) << "\n";
+                return 2;
+            }
         } else {
             std::cerr << "footplate_bench: error: unknown option " << arg << "\n" << USAGE;
             return 2;
@@ -508,7 +530,11 @@ int main(int argc, char** argv)
             Register(Measure::Initialize, plugins[p], c, Initializes);
     }
 
-    TableReporter reporter;
+    TableReporter reporter(!runsFile.is_open() && isatty(STDOUT_FILENO));
+    if (runsFile.is_open()) {
+        reporter.SetOutputStream(&runsFile);
+        reporter.SetErrorStream(&runsFile);
+    }
     try {
         benchmark::RunSpecifiedBenchmarks(&reporter);
     } catch (const std::exception& e) {
