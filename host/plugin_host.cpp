@@ -111,7 +111,11 @@ struct PluginHost::Module {
         handle = dlopen(fs::absolute(path).c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr)
         {
+            /* The loader names the copy in the train folder; the caller knows which library it gave. */
             std::string reason = dlerror();
+            const std::string copy = fs::absolute(path).string() + ": ";
+            if (reason.rfind(copy, 0) == 0)
+                reason.erase(0, copy.size());
             throw PluginLoadError("cannot load " + path.string() + ": " + reason, "", reason);
         }
 #endif

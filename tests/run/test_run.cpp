@@ -112,6 +112,7 @@ std::string ElfHead(int bits, int machine)
     std::string h(64, '\0');
     h[0] = 0x7F, h[1] = 'E', h[2] = 'L', h[3] = 'F';
     h[4] = static_cast<char>(bits == 32 ? 1 : 2);
+    h[5] = 1, h[6] = 1;   /* little-endian, version 1 */
     h[18] = static_cast<char>(machine & 0xFF);
     h[19] = static_cast<char>(machine >> 8);
     return h;
@@ -209,6 +210,7 @@ TEST_F(RunTest, AnUnusablePluginIsNamedAndNothingRuns)
     Write("elf32.dll", ElfHead(32, 3));
     Write("arm.dll", ElfHead(64, 183));
     Write("text.dll", "not a library at all\n");
+    Write("broken.dll", ElfHead(64, 62));
     struct Case {
         const char* reason;
         std::string plugin;
@@ -228,6 +230,9 @@ TEST_F(RunTest, AnUnusablePluginIsNamedAndNothingRuns)
                            "plug-ins"},
         {"no library at all", Path("text.dll"),
          Path("text.dll") + ": error: not a plug-in library (neither a Windows DLL nor a Linux shared object)"},
+        /* the loader's own words, without the train folder's copy of the path */
+        {"a library the loader refuses", Path("broken.dll"),
+         Path("broken.dll") + ": error: cannot be loaded: ELF file version does not match current one"},
         {"an entry point missing", LACKING_PLUGIN,
          std::string(LACKING_PLUGIN) + ": error: the plug-in lacks the entry point SetBeaconData"},
     };
