@@ -16,6 +16,10 @@
 **                  catches up at its limit of 20 steps, a boiler makes its 100
 **                  evaporation steps, and every gap event fires
 **   initialize     Initialize, which reads ATS.cfg afresh
+**   hour           footplate run over a simulated hour of each example at
+**                  17 ms a frame (about 60 a second), as a program is run,
+**                  without and with the trace; frames a second and the
+**                  multiple of real time
 **
 ** Trains: no ATS.cfg, every examples/NAME/ATS.cfg that exists when the program
 ** runs, bench/busy.cfg, and (for Initialize only) a file that sets all 113
@@ -26,7 +30,10 @@
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/utsname.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,6 +81,14 @@ const int32_t RAIN_BEACON = 21;
 const int32_t HEAVY_RAIN = 100;
 /* The file of all keys: values per key. */
 const int LONG_LIST = 32;
+/* The simulated hour: frame length (ms, about 60 frames a second) and length (s). */
+const int HOUR_FRAME_MS = 17;
+const int HOUR_S = 3600;
+/* In it, the driver answers the vigilance lamp after this long (s), and the
+   route has a gap of HOUR_GAP_M this often (m). */
+const double HOUR_REACTION_S = 1.0;
+const int HOUR_GAP_EVERY_M = 1000;
+const int HOUR_GAP_M = 300;
 
 /* A build of a plug-in under test. */
 struct Plugin {
@@ -86,6 +101,7 @@ struct Config {
     std::string name;          /* its name in the table */
     bool        present;       /* false: the train folder holds no ATS.cfg */
     std::string bytes;
+    fs::path    file;          /* where it was read from; empty when made here */
 };
 
 /* The keys the driver presses on the bench, as the configuration names them. */
@@ -95,6 +111,7 @@ struct DriverKeys {
     int32_t wiperOn;
     int     wiperPresses;      /* 2 through intermittent to continuous, else 1 */
     int32_t automatic;         /* the steam locomotive's automatic mode, -1 none */
+    bool    vigilanceLamp;     /* a vigilance device with a lamp the driver answers */
 };
 
 /* The entry points of a loaded library, called directly by the timed loops. */
@@ -136,6 +153,7 @@ DriverKeys KeysOf(const fs::path& config)
     keys.wiperOn = Opt(OPT_WiprOn_key);
     keys.wiperPresses = Opt(OPT_WiprDela) != 0 ? 2 : 1;
     keys.automatic = Opt(OPT_EnginTyp) == 1 ? Opt(OPT_CutOffInjctr_ShftAuto_key) : -1;
+    keys.vigilanceLamp = Opt(OPT_Vigl) != 0 && Opt(OPT_Vigl_bmp) >= 0 && Opt(OPT_Vigl_bmp) < ATS_ARRAY_SIZE;
     return keys;
 }
 
@@ -251,7 +269,7 @@ private:
 };
 
 /* What each registered benchmark measures, for the table. */
-enum class Measure { Steady, Worst, Initialize };
+enum class Measure { Steady, Worst, Initialize, Hour, HourTraced };
 
 struct Entry {
     Measure     measure;
@@ -307,18 +325,106 @@ void Initializes(benchmark::State& s, const Plugin& plugin, const Config& config
     s.counters["KiB"] = config.bytes.size() / 1024.0;
 }
 
+/* The scenario of an hour's running with an example's ATS.cfg: 100 km/h held
+   all the way (no acceleration, no resistance), forward at full power, heavy
+   rain with the wiper on, the vigilance lamp answered a second after it
+   lights, and a gap every kilometre. */
+std::string HourScenario(const fs::path& config, const DriverKeys& keys)
+{
+    std::ostringstream t;
+    t << "title = \"An hour's running\"\n\n[train]\nconfig = '" << fs::absolute(config).string() << "'\n"
+      << "start = \"released\"\nacceleration = 0.0\nresistance = 0.0\n\n"
+      << "[run]\nframe_ms = " << HOUR_FRAME_MS << "\nduration_s = " << HOUR_S
+      << "\nstart_speed_kmh = " << RUNNING_SPEED << "\n";
+    t << "\n[[beacon]]\nat_m = 1.0\ntype = \"rain\"\ndata = " << HEAVY_RAIN << "\n";
+    int metres = static_cast<int>(RUNNING_SPEED / 3.6f * HOUR_S);
+    for (int m = HOUR_GAP_EVERY_M; m < metres; m += HOUR_GAP_EVERY_M)
+        t << "\n[[beacon]]\nat_m = " << m << ".0\ntype = \"gap\"\ndata = " << HOUR_GAP_M << "\n";
+    auto driver = [&t](double at, const std::string& action) {
+        t << "\n[[driver]]\nat_s = " << at << "\n" << action << "\n";
+    };
+    driver(0.0, "reverser = 1");
+    driver(0.0, "power = " + std::to_string(POWER_NOTCHES));
+    driver(0.1, "press = \"AWSAckn.key\"");
+    if (keys.automatic != -1)
+        driver(0.2, "press = \"CutOff+Injctr/ShftAuto.key\"");
+    for (int i = 0; i < keys.wiperPresses; ++i)
+        driver(0.3 + 0.2 * i, "press = \"WiprOn.key\"");
+    if (keys.vigilanceLamp)
+        t << "\n[[driver]]\nwhen = { panel = { \"Vigl.bmp\" = 1 } }\nafter_s = " << HOUR_REACTION_S
+          << "\npress = \"ViglAckn.key\"\n";
+    return t.str();
+}
+
+/* Runs a program with its output thrown away; its exit status, or -1. */
+int RunProgram(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (failed != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+/* Frames of the simulated hour: at 0, one frame length, ... up to its end. */
+const int HOUR_FRAMES = HOUR_S * 1000 / HOUR_FRAME_MS + 1;
+
+void Hours(benchmark::State& s, const fs::path& program, bool traced, const Plugin& plugin, const Config& config)
+{
+    char folderName[] = "/tmp/footplate-hour-XXXXXX";
+    if (mkdtemp(folderName) == nullptr) {
+        s.SkipWithError("cannot make a folder for the scenario");
+        return;
+    }
+    fs::path folder = folderName;
+    {
+        std::ofstream(folder / "hour.toml") << HourScenario(config.file, KeysOf(config.file));
+    }
+    std::vector<std::string> args{program.string(), "run", "--quiet", "--plugin", plugin.library.string(),
+                                  (folder / "hour.toml").string()};
+    if (traced) {
+        args.push_back("--trace");
+        args.push_back((folder / "hour.csv").string());
+    }
+    for (auto _ : s) {
+        int status = RunProgram(args);
+        /* 1 is a failed expectation; the hour has none, but it has run. */
+        if (status != 0 && status != 1) {
+            s.SkipWithError("footplate run could not run the hour");
+            break;
+        }
+    }
+    s.counters["frames"] = benchmark::Counter(HOUR_FRAMES);
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
 std::string BenchmarkName(Measure m, const std::string& plugin, const std::string& config)
 {
-    const char* kind = m == Measure::Steady ? "frame/steady" : m == Measure::Worst ? "frame/worst" : "initialize";
+    const char* kind = m == Measure::Steady       ? "frame/steady"
+                       : m == Measure::Worst      ? "frame/worst"
+                       : m == Measure::Initialize ? "initialize"
+                       : m == Measure::Hour       ? "hour"
+                                                  : "hour/traced";
     return std::string(kind) + "/" + plugin + "/" + config;
 }
 
-template <class Fn>
-void Register(Measure m, const Plugin& plugin, const Config& config, Fn fn)
+template <class Fn, class... Args>
+benchmark::internal::Benchmark* Register(Measure m, const Plugin& plugin, const Config& config, Fn fn, Args... more)
 {
     Entry e{m, plugin.name, config.name, config.bytes.size() / 1024.0};
     Entries().push_back(e);
-    benchmark::RegisterBenchmark(BenchmarkName(m, plugin.name, config.name).c_str(), fn, plugin, config);
+    return benchmark::RegisterBenchmark(BenchmarkName(m, plugin.name, config.name).c_str(), fn, more..., plugin,
+                                        config);
 }
 
 /* Every key once, each with a long list of values that a panel, sound or key could take. */
@@ -339,7 +445,7 @@ std::string AllKeysFile()
 
 std::vector<Config> FrameConfigs(const fs::path& examples, const fs::path& busy)
 {
-    std::vector<Config> configs{{"none", false, ""}};
+    std::vector<Config> configs{{"none", false, "", {}}};
     std::vector<fs::path> found;
     std::error_code ec;
     for (const auto& dir : fs::directory_iterator(examples, ec))
@@ -347,8 +453,8 @@ std::vector<Config> FrameConfigs(const fs::path& examples, const fs::path& busy)
             found.push_back(dir.path() / "ATS.cfg");
     std::sort(found.begin(), found.end());
     for (const fs::path& p : found)
-        configs.push_back({"examples/" + p.parent_path().filename().string(), true, ReadFile(p)});
-    configs.push_back({"busy", true, ReadFile(busy)});
+        configs.push_back({"examples/" + p.parent_path().filename().string(), true, ReadFile(p), p});
+    configs.push_back({"busy", true, ReadFile(busy), busy});
     return configs;
 }
 
@@ -453,6 +559,18 @@ void PrintTable(const std::vector<Plugin>& plugins, const std::vector<Config>& f
             std::printf("\n");
         }
     }
+    std::printf("\n%-32s %10s %10s %10s\n", "footplate run, an hour", "frames/s", "x real", "traced f/s");
+    for (const Config& c : frameConfigs) {
+        const Entry* bare = Find(Measure::Hour, "ours", c.name);
+        const Entry* traced = Find(Measure::HourTraced, "ours", c.name);
+        if (bare == nullptr && traced == nullptr)
+            continue;
+        std::printf("%-32s", ("ours " + c.name).c_str());
+        Cell(bare, " %10.0f", bare ? 1e9 / bare->perFrame : 0);
+        Cell(bare, " %10.0f", bare ? HOUR_S / (bare->perFrame * HOUR_FRAMES / 1e9) : 0);
+        Cell(traced, " %10.0f", traced ? 1e9 / traced->perFrame : 0);
+        std::printf("\n");
+    }
 }
 
 fs::path ProgramFolder()
@@ -518,7 +636,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::vector<Config> initConfigs = frameConfigs;
-    initConfigs.push_back({"all 113 keys", true, AllKeysFile()});
+    initConfigs.push_back({"all 113 keys", true, AllKeysFile(), {}});
 
     Register(Measure::Steady, plugins[0], frameConfigs[0], SteadyFrames);
     for (size_t p = 1; p < plugins.size(); ++p) {
@@ -528,6 +646,18 @@ int main(int argc, char** argv)
         }
         for (const Config& c : initConfigs)
             Register(Measure::Initialize, plugins[p], c, Initializes);
+    }
+    /* The simulated hour needs the tool beside this program; only our build runs it. */
+    fs::path program = here / "footplate";
+    if (fs::exists(program)) {
+        for (const Config& c : frameConfigs) {
+            if (c.name.rfind("examples/", 0) != 0)
+                continue;
+            for (bool traced : {false, true})
+                Register(traced ? Measure::HourTraced : Measure::Hour, plugins[1], c, Hours, program, traced)
+                    ->UseRealTime()
+                    ->Unit(benchmark::kMillisecond);
+        }
     }
 
     TableReporter reporter(!runsFile.is_open() && isatty(STDOUT_FILENO));
