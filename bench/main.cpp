@@ -473,10 +473,10 @@ public:
                     continue;
                 double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
                 auto frames = run.counters.find("frames");
-                if (frames != run.counters.end())
-                    e.perFrame = seconds * 1e9 / frames->second.value;
-                else
-                    e.perFrame = seconds * 1e6;
+                double figure = frames != run.counters.end() ? seconds * 1e9 / frames->second.value : seconds * 1e6;
+                /* Of several repetitions the least: the one other work on the machine disturbed least. */
+                if (!e.measured || figure < e.perFrame)
+                    e.perFrame = figure;
                 e.measured = true;
             }
         }

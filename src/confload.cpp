@@ -2,9 +2,10 @@
 ** Reading ATS.cfg into the option store.
 **
 ** The file lies beside the library, under the library's own name with "cfg"
-** for its last three characters. It is read in blocks of FILE_BLOCK bytes and
-** taken from the block one byte at a time; lines end at a line feed (a carriage return is an ordinary character), and the
-** first line with no character at all ends the reading. A line belongs to the
+** for its last three characters. It is read in blocks of FILE_BLOCK bytes,
+** and the lines are taken from the block one byte at a time: a line ends at a
+** line feed (a carriage return is an ordinary character), and the first line
+** with no character at all ends the reading. A line belongs to the
 ** first key, in index order, that agrees with it over the shorter of the two
 ** lengths; its values follow the key as digits, "-" and ",", and any other
 ** character ends them.
