@@ -532,21 +532,21 @@ void PrintTable(const std::vector<Plugin>& plugins, const std::vector<Config>& f
     std::printf("\nMachine: %s, %u cores, %s, load average %s at the end\n", CpuModel().c_str(),
                 std::thread::hardware_concurrency(), Kernel().c_str(), LoadAverage().c_str());
     const Entry* floor = Find(Measure::Steady, "floor", "none");
-    std::printf("\n%-32s %10s %10s %10s\n", "frame (ns)", "steady", "x floor", "worst");
+    std::printf("\n%-40s %10s %10s %10s\n", "frame (ns)", "steady", "x floor", "worst");
     for (const Plugin& p : plugins) {
         for (const Config& c : frameConfigs) {
             const Entry* steady = Find(Measure::Steady, p.name, c.name);
             const Entry* worst = Find(Measure::Worst, p.name, c.name);
             if (steady == nullptr && worst == nullptr)
                 continue;
-            std::printf("%-32s", (p.name + " " + c.name).c_str());
+            std::printf("%-40s", (p.name + " " + c.name).c_str());
             Cell(steady, " %10.1f", steady ? steady->perFrame : 0);
             Cell(steady && floor ? steady : nullptr, " %10.2f", steady && floor ? steady->perFrame / floor->perFrame : 0);
             Cell(worst, " %10.1f", worst ? worst->perFrame : 0);
             std::printf("\n");
         }
     }
-    std::printf("\n%-32s %10s %10s %10s\n", "initialize", "us", "KiB", "us/KiB");
+    std::printf("\n%-40s %10s %10s %10s\n", "initialize", "us", "KiB", "us/KiB");
     for (const Plugin& p : plugins) {
         if (p.name == "floor")
             continue;
@@ -554,18 +554,18 @@ void PrintTable(const std::vector<Plugin>& plugins, const std::vector<Config>& f
             const Entry* e = Find(Measure::Initialize, p.name, c.name);
             if (e == nullptr)
                 continue;
-            std::printf("%-32s %10.2f %10.2f", (p.name + " " + c.name).c_str(), e->perFrame, e->kib);
+            std::printf("%-40s %10.2f %10.2f", (p.name + " " + c.name).c_str(), e->perFrame, e->kib);
             Cell(e->kib > 0 ? e : nullptr, " %10.2f", e->kib > 0 ? e->perFrame / e->kib : 0);
             std::printf("\n");
         }
     }
-    std::printf("\n%-32s %10s %10s %10s\n", "footplate run, an hour", "frames/s", "x real", "traced f/s");
+    std::printf("\n%-40s %10s %10s %10s\n", "footplate run, an hour", "frames/s", "x real", "traced f/s");
     for (const Config& c : frameConfigs) {
         const Entry* bare = Find(Measure::Hour, "ours", c.name);
         const Entry* traced = Find(Measure::HourTraced, "ours", c.name);
         if (bare == nullptr && traced == nullptr)
             continue;
-        std::printf("%-32s", ("ours " + c.name).c_str());
+        std::printf("%-40s", ("ours " + c.name).c_str());
         Cell(bare, " %10.0f", bare ? 1e9 / bare->perFrame : 0);
         Cell(bare, " %10.0f", bare ? HOUR_S / (bare->perFrame * HOUR_FRAMES / 1e9) : 0);
         Cell(traced, " %10.0f", traced ? 1e9 / traced->perFrame : 0);
