@@ -23,7 +23,9 @@
 **
 ** Trains: no ATS.cfg, every examples/NAME/ATS.cfg that exists when the program
 ** runs, bench/busy.cfg, and (for Initialize only) a file that sets all 113
-** keys with long lists. After the usual output the program prints one table.
+** keys with long lists. After the usual output the program prints one table;
+** of a benchmark run several times (--benchmark_repetitions) it shows the
+** least figure.
 */
 #include "confload.h"
 #include "plugin_host.h"
@@ -38,10 +40,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
