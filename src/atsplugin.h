@@ -13,7 +13,9 @@
 
 #if defined(_WIN32)
 #  define ATSCALL __stdcall
-#  define ATSEXPORT            /* exports come from ATS.def, undecorated */
+/* The exports come from ATS.def, undecorated; this keeps the link-time
+   optimiser from dropping a function that only ATS.def names. */
+#  define ATSEXPORT __attribute__((externally_visible))
 #else
 #  define ATSCALL
 #  define ATSEXPORT __attribute__((visibility("default")))

@@ -2,9 +2,10 @@
 ** Reading ATS.cfg into the option store.
 **
 ** The file lies beside the library, under the library's own name with "cfg"
-** for its last three characters. It is read one byte per read request; lines
-** end at a line feed (a carriage return is an ordinary character), and the
-** first line with no character at all ends the reading. A line belongs to the
+** for its last three characters. It is read in blocks of FILE_BLOCK bytes,
+** and the lines are taken from the block one byte at a time: a line ends at a
+** line feed (a carriage return is an ordinary character), and the first line
+** with no character at all ends the reading. A line belongs to the
 ** first key, in index order, that agrees with it over the shorter of the two
 ** lengths; its values follow the key as digits, "-" and ",", and any other
 ** character ends them.
@@ -21,6 +22,8 @@ static const int PATH_ROOM = 272;
 /* The line buffer; one line stores at most LINE_READ - 1 characters. */
 static const int LINE_BUFFER = 1024;
 static const int LINE_READ = CONFIG_LINE_LONGEST + 1;
+/* Bytes asked of the operating system with one read request. */
+static const int FILE_BLOCK = 4096;
 
 const OptionKeyDef commands[OPTION_COUNT] = {
 #define FOOTPLATE_KEY_DEF(name, text, def) {text, def},
@@ -41,20 +44,46 @@ static bool pointersNullified = false;
 
 const ConfigObserver* gConfigObserver = nullptr;
 
-/* Bytes delivered by the last one-byte read (0 or 1). */
+/* Bytes delivered by the last byte taken from the file (0 or 1). */
 static int32_t stdio_imitation_temp = 0;
 
 namespace {
 
+/* An open file and the block last read from it. Invariant: bytes next ..
+   end - 1 of block are the file's next unread bytes; once a read has
+   delivered nothing (the end of the file, or an error part-way) ended is set
+   and the file is not read again. */
+struct FileBlocks {
+    PlatformFile  file;
+    int           next;
+    int           end;
+    bool          ended;
+    unsigned char block[FILE_BLOCK];
+};
+
+/* Takes the file's next byte; returns 1, or 0 at the end of the file. */
+int TakeByte(FileBlocks& in, unsigned char* byte)
+{
+    if (in.next == in.end && !in.ended) {
+        in.end = PlatformRead(in.file, in.block, FILE_BLOCK);
+        in.next = 0;
+        in.ended = in.end == 0;
+    }
+    if (in.next == in.end)
+        return 0;
+    *byte = in.block[in.next++];
+    return 1;
+}
+
 /* Reads one line from an open file into buffer and returns the number of
    characters stored: up to the line feed (consumed, not stored), the end of
    the file, or size - 1 characters. */
-int fgets(PlatformFile file, char* buffer, int size)
+int fgets(FileBlocks& in, char* buffer, int size)
 {
     int stored = 0;
     while (stored < size - 1) {
         unsigned char byte = 0;
-        stdio_imitation_temp = PlatformReadByte(file, &byte);
+        stdio_imitation_temp = TakeByte(in, &byte);
         if (stdio_imitation_temp == 0 || byte == '\n')
             break;
         buffer[stored++] = static_cast<char>(byte);
@@ -202,8 +231,12 @@ void ReadConfigFile(PlatformFile file)
     char* line = new (std::nothrow) char[LINE_BUFFER];
     if (line == nullptr)
         return;
+    FileBlocks in;
+    in.file = file;
+    in.next = in.end = 0;
+    in.ended = false;
     int stored;
-    while ((stored = fgets(file, line, LINE_READ)) > 0) {
+    while ((stored = fgets(in, line, LINE_READ)) > 0) {
         if (gConfigObserver != nullptr)
             gConfigObserver->line(gConfigObserver->context, line, stored);
         if (line[0] == ';')

@@ -100,8 +100,14 @@ static void ShowOdometer()
     if (unit == DISTANCE_NONE)
         return;
     double perUnit = unit == DISTANCE_MILES ? static_cast<double>(KM_PER_MILE) : 1.0;
-    for (const OdometerWheel& wheel : odometerWheels)
-        SetPanelOpt(wheel.key, ToInt(gState.routeLocation / perUnit / wheel.divisor));
+    /* Divided once for all the wheels, and not at all for a wheel not fitted:
+       a division costs more than the rest of a wheel. */
+    double distance = gState.routeLocation / perUnit;
+    for (const OdometerWheel& wheel : odometerWheels) {
+        int32_t element = Opt(wheel.key);
+        if (IsFitted(element))
+            SetPanel(element, ToInt(distance / wheel.divisor));
+    }
 }
 
 void InitMiscellaneous()

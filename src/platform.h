@@ -1,6 +1,6 @@
 /*
 ** The operating-system services the plug-in uses, and nothing more: the
-** library's own file path, and a read-only file read one byte at a time.
+** library's own file path, and a read-only file read in blocks.
 ** platform_win32.cpp implements them with the Windows kernel's wide-character
 ** calls, platform_posix.cpp with dladdr and open/read/close.
 */
@@ -26,8 +26,12 @@ int PlatformModulePath(PathChar* buf, int room);
 /* Opens an existing file for reading, others may read it too; PLATFORM_NO_FILE on failure. */
 PlatformFile PlatformOpenRead(const PathChar* path);
 
-/* Reads one byte; returns the count delivered (1, or 0 at the end or on an error). */
-int PlatformReadByte(PlatformFile f, unsigned char* byte);
+/* Reads up to room bytes into buf; returns the count delivered, which may be
+   fewer than asked for, and 0 at the end of the file or on an error. */
+int PlatformRead(PlatformFile f, unsigned char* buf, int room);
+
+/* The number of read requests made so far, for the reader's tests. */
+long PlatformReadCalls();
 
 void PlatformClose(PlatformFile f);
 

@@ -5,22 +5,52 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
 
-int PlatformModulePath(PathChar* buf, int room)
+/* The library's own path as it stood when the library was loaded, made
+   absolute then: dladdr reports the path as it was given to dlopen, and a
+   relative one names another file, or none, once the host changes folder.
+   Empty when there is no path. */
+static char modulePath[PATH_MAX];
+static long readCalls = 0;   /* read requests made, for the reader's tests */
+
+/* Runs when the library is loaded, in the host's folder of that moment. */
+__attribute__((constructor)) static void RememberModulePath()
 {
     Dl_info info;
     /* Any address inside the library names the library itself, whatever its file is called. */
-    if (room <= 0 || dladdr(reinterpret_cast<void*>(&PlatformModulePath), &info) == 0 || info.dli_fname == nullptr)
+    if (dladdr(reinterpret_cast<void*>(&RememberModulePath), &info) == 0 || info.dli_fname == nullptr)
+        return;
+    const char* name = info.dli_fname;
+    size_t len = std::strlen(name);
+    if (name[0] != '/' && getcwd(modulePath, sizeof modulePath) != nullptr) {
+        size_t folder = std::strlen(modulePath);
+        if (folder + 1 + len < sizeof modulePath) {
+            modulePath[folder] = '/';
+            std::memcpy(modulePath + folder + 1, name, len + 1);
+            return;
+        }
+    }
+    /* A folder too long to join keeps the path as given, as dladdr reports it. */
+    if (len >= sizeof modulePath)
+        len = 0;
+    std::memcpy(modulePath, name, len);
+    modulePath[len] = '\0';
+}
+
+int PlatformModulePath(PathChar* buf, int room)
+{
+    size_t len = std::strlen(modulePath);
+    if (room <= 0 || len == 0)
         return 0;
-    size_t len = std::strlen(info.dli_fname);
     if (len >= static_cast<size_t>(room)) {
         buf[0] = '\0';
         return room;
     }
-    std::memcpy(buf, info.dli_fname, len + 1);
+    std::memcpy(buf, modulePath, len + 1);
     return static_cast<int>(len);
 }
 
@@ -30,13 +60,19 @@ PlatformFile PlatformOpenRead(const PathChar* path)
     return fd < 0 ? PLATFORM_NO_FILE : static_cast<PlatformFile>(fd);
 }
 
-int PlatformReadByte(PlatformFile f, unsigned char* byte)
+int PlatformRead(PlatformFile f, unsigned char* buf, int room)
 {
     ssize_t n;
     do {
-        n = read(static_cast<int>(f), byte, 1);
+        ++readCalls;
+        n = read(static_cast<int>(f), buf, static_cast<size_t>(room));
     } while (n < 0 && errno == EINTR);
-    return n == 1 ? 1 : 0;
+    return n > 0 ? static_cast<int>(n) : 0;
+}
+
+long PlatformReadCalls()
+{
+    return readCalls;
 }
 
 void PlatformClose(PlatformFile f)

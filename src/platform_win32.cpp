@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+static long readCalls = 0;   /* read requests made, for the reader's tests */
+
 int PlatformModulePath(PathChar* buf, int room)
 {
     HMODULE self = nullptr;
@@ -27,12 +29,18 @@ PlatformFile PlatformOpenRead(const PathChar* path)
     return h == INVALID_HANDLE_VALUE ? PLATFORM_NO_FILE : reinterpret_cast<PlatformFile>(h);
 }
 
-int PlatformReadByte(PlatformFile f, unsigned char* byte)
+int PlatformRead(PlatformFile f, unsigned char* buf, int room)
 {
     DWORD got = 0;
-    if (!ReadFile(reinterpret_cast<HANDLE>(f), byte, 1, &got, nullptr))
+    ++readCalls;
+    if (!ReadFile(reinterpret_cast<HANDLE>(f), buf, static_cast<DWORD>(room), &got, nullptr))
         return 0;
-    return got == 1 ? 1 : 0;
+    return static_cast<int>(got);
+}
+
+long PlatformReadCalls()
+{
+    return readCalls;
 }
 
 void PlatformClose(PlatformFile f)

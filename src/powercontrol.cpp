@@ -24,6 +24,7 @@
 #include "tools.h"
 #include "traincontrol.h"
 
+#include <cmath>
 #include <new>
 
 /* Reactions of "ElecGap/ThrtlEffect="; any value but these is the proportional reaction. */
@@ -45,6 +46,9 @@ struct GapEvent {
 };
 
 static GapEvent* gaplist = nullptr;     /* the event queue, in creation order */
+/* m: the smallest location of a queued event, HUGE_VAL with none, so that a
+   frame in which no event fires need not walk the queue. */
+static double    nextGapEvent = HUGE_VAL;
 static int32_t   pickupPoints = 1;      /* pick-ups on the train (values of "ElecPickUpPositions="), at least 1 */
 static int32_t   gappedPickups = 0;     /* g: pick-ups in a gap now (proportional and all-gapped modes) */
 static int32_t   gapCuts = 0;           /* notch-0 requests held by gapped pick-ups (cutting mode) */
@@ -59,6 +63,7 @@ static void FreeGaps()
         delete gaplist;
         gaplist = next;
     }
+    nextGapEvent = HUGE_VAL;
 }
 
 static void ShowVolts(int32_t value)
@@ -94,6 +99,7 @@ static void CreateGap(int32_t length)
         }
         *tail = entering;
         tail = &leaving->next;
+        nextGapEvent = std::fmin(nextGapEvent, std::fmin(entering->location, leaving->location));
     }
 }
 
@@ -182,6 +188,9 @@ void PowerControl()
     if (!(gState.trainSpeed > 0.0f))
         return;
     double location = gState.routeLocation;
+    if (!(nextGapEvent < location))
+        return;
+    double next = HUGE_VAL;
     GapEvent** link = &gaplist;
     while (*link != nullptr) {
         GapEvent* event = *link;
@@ -191,9 +200,11 @@ void PowerControl()
             delete event;
             FireGapEvent(mode, entering);
         } else {
+            next = std::fmin(next, event->location);
             link = &event->next;
         }
     }
+    nextGapEvent = next;
 }
 
 void PowerBeacon(ATS_BEACONDATA beacon)

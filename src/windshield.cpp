@@ -57,6 +57,7 @@ static int32_t rain = 0;               /* rain intensity 0..100; 0 dry */
 static int32_t dropTimer = 0;          /* ms: tOn timer of the drop events */
 static int32_t dropInterval = 0;       /* ms from one drop event to the next */
 static int32_t dropCount = 0;          /* N: drop elements fitted, 0..256 */
+static double  dropWidth = 0.0;        /* blade positions per drop, 100.0 / N: worked out once, not at every step */
 static int32_t dropList[DROP_SLOTS];   /* panel elements: the hidden part, then the showing part */
 static int32_t dropListPos[DROP_SLOTS];/* for each drop number, its slot in dropList */
 static int32_t unusedDrops = 0;        /* u: drops in the hidden part */
@@ -136,7 +137,7 @@ static void ClearDropUnderBlade()
 {
     if (dropCount <= 0)
         return;
-    int32_t d = ToInt(wiperPosition / (100.0 / dropCount));
+    int32_t d = ToInt(wiperPosition / dropWidth);
     if (d > dropCount - 1)
         d = dropCount - 1;
     int32_t element = FirstDrop() + d;
@@ -258,6 +259,7 @@ void InitWindshield()
     /* Drops that would lie past the panel's last element are not fitted. */
     int32_t first = FirstDrop();
     dropCount = IsFitted(first) ? Clamp(Opt(OPT_RainDropCount), 0, DROP_SLOTS - first) : 0;
+    dropWidth = dropCount > 0 ? 100.0 / dropCount : 0.0;
     ResetDropPool();
 }
 

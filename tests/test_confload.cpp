@@ -14,6 +14,9 @@
 #if defined(_WIN32)
 #  include <process.h>
 #else
+#  include <dlfcn.h>
+#  include <sys/socket.h>
+#  include <sys/time.h>
 #  include <unistd.h>
 #endif
 
@@ -206,6 +209,78 @@ TEST(ConfigSyntax, ListEntries)
     EXPECT_EQ(OptCount(OPT_Vigl), 1);
 }
 
+/* The file is read in blocks of 4 KiB; what the reader makes of it does not
+   depend on where a block ends. */
+namespace {
+
+const int BLOCK = 4096;
+
+/* Comment lines of exactly n bytes in all, so that what follows starts at byte n. */
+std::string Filler(size_t n)
+{
+    std::string text;
+    while (text.size() < n) {
+        size_t line = std::min<size_t>(n - text.size(), 500);
+        text += line == 1 ? std::string("\n") : ";" + std::string(line - 2, 'x') + "\n";
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(ConfigBlocks, AtMostOneReadPerBlockAndOneMore)
+{
+    for (size_t size : {size_t(7), size_t(BLOCK - 1), size_t(BLOCK), size_t(BLOCK + 1), size_t(3 * BLOCK + 5),
+                        size_t(40000)}) {
+        SCOPED_TRACE(size);
+        long before = PlatformReadCalls();
+        ReadText(Filler(size - 7) + "Vigl=7\n");
+        EXPECT_EQ(Opt(OPT_Vigl), 7) << "the file is read to its last line";
+        EXPECT_LE(PlatformReadCalls() - before, long((size + BLOCK - 1) / BLOCK + 1));
+    }
+}
+
+TEST(ConfigBlocks, TheSameLinesWhereverABlockEnds)
+{
+    for (int shift = -3; shift <= 3; ++shift) {
+        SCOPED_TRACE(shift);
+        ReadText(Filler(BLOCK - 8 + shift) + "AWSAcknDela=1234\nVigl=7\n");
+        EXPECT_EQ(Opt(OPT_AWSAcknDela), 1234) << "a line across the end of a block";
+        EXPECT_EQ(Opt(OPT_Vigl), 7);
+
+        ReadText(Filler(BLOCK - 17 + shift) + "AWSAcknDela=1234\n\nVigl=7\n");
+        EXPECT_EQ(Opt(OPT_AWSAcknDela), 1234);
+        EXPECT_EQ(Opt(OPT_Vigl), 0) << "an empty line near the end of a block still ends the reading";
+
+        ReadText(Filler(BLOCK - 500 + shift) + "Vigl=2" + std::string(1022 - 6, ' ') + "\nSafetySystem=3\n");
+        EXPECT_EQ(Opt(OPT_Vigl), 2);
+        EXPECT_EQ(Opt(OPT_SafetySystem), 0) << "a line of 1022 characters across a block leaves its line feed alone";
+    }
+}
+
+#if !defined(_WIN32)
+TEST(ConfigBlocks, AReadErrorPartWayEndsTheFile)
+{
+    /* A socket with nothing more to deliver fails its next read once the wait runs out. */
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    timeval wait{0, 20000};
+    ASSERT_EQ(setsockopt(ends[0], SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait), 0);
+    const std::string bytes = "Vigl=1\nSafetySystem=2";
+    ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+
+    ScrapConfig();
+    SetDefaults();
+    long before = PlatformReadCalls();
+    ReadConfigFile(ends[0]);
+    EXPECT_EQ(Opt(OPT_Vigl), 1);
+    EXPECT_EQ(Opt(OPT_SafetySystem), 2) << "the line the error cut short is read like a last line";
+    EXPECT_EQ(PlatformReadCalls() - before, 2) << "a short read is no end; after the failed read none follows";
+    close(ends[0]);
+    close(ends[1]);
+}
+#endif
+
 /* Through the host: the file is found beside the library. Rvrsr.bmp= is the
    frame's own key that shows on the panel at once. */
 namespace {
@@ -282,5 +357,50 @@ TEST(ConfigFile, PathTooLongReadsNothing)
     folder.config = "Rvrsr.bmp=30\n";
     PluginHost host(folder);
     EXPECT_FALSE(ConfigWasRead(host));
+}
+#endif
+
+#if !defined(_WIN32)
+namespace {
+
+/* Changes the process's folder for a test and changes it back, whatever happens. */
+struct FolderChange {
+    fs::path before = fs::current_path();
+    explicit FolderChange(const fs::path& to) { fs::current_path(to); }
+    ~FolderChange() { fs::current_path(before); }
+};
+
+template <class Fn> Fn Entry(void* library, const char* name)
+{
+    return reinterpret_cast<Fn>(dlsym(library, name));
+}
+
+} // namespace
+
+TEST(ConfigFile, LibraryLoadedByARelativePathStillFindsItAfterTheHostMoves)
+{
+    fs::path root = fs::temp_directory_path() / ("footplate-relative-" + std::to_string(ProcessId()));
+    fs::create_directories(root / "train");
+    fs::copy_file(PluginHost::Library(), root / "train" / "ATS.dll", fs::copy_options::overwrite_existing);
+    WriteBytes(root / "train" / "ATS.cfg", "Rvrsr.bmp=30\n");
+    {
+        FolderChange inRoot(root);
+        void* library = dlopen("train/ATS.dll", RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library, nullptr) << dlerror();
+        FolderChange elsewhere(fs::temp_directory_path());
+
+        Entry<void (*)()>(library, "Load")();
+        Entry<void (*)(ATS_VEHICLESPEC)>(library, "SetVehicleSpec")(ATS_VEHICLESPEC{N, P, 0, 0, 1});
+        Entry<void (*)(int32_t)>(library, "Initialize")(2);
+        int32_t panel[ATS_ARRAY_SIZE] = {};
+        int32_t sound[ATS_ARRAY_SIZE] = {};
+        Entry<ATS_OUTPUTHANDLES (*)(ATS_VEHICLESTATE, int32_t*, int32_t*)>(library, "Elapse")(
+            ATS_VEHICLESTATE{}, panel, sound);
+        Entry<void (*)(int32_t)>(library, "SetReverser")(1);
+        EXPECT_EQ(panel[30], 1) << "the configuration was read from the library's own folder";
+        Entry<void (*)()>(library, "Dispose")();
+        dlclose(library);
+    }
+    fs::remove_all(root);
 }
 #endif

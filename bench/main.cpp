@@ -1,0 +1,677 @@
+/*
+** The benchmarks: what a frame and an Initialize of the built ATS.dll cost,
+** each beside its floor, measured in one run on one machine.
+**
+** Every library is driven through its exported entry points, as a simulator
+** drives it: PluginHost makes the train folder and loads the copy, and the
+** timed loops call the entry points themselves, so that no host bookkeeping
+** is timed. The floor is bench_floor.dll, a plug-in that does nothing; every
+** frame figure is also given as a multiple of it.
+**
+**   frame/steady   one frame of a train running at 100 km/h in the rain with
+**                  the wiper on, vigilance counting and a queue of gap events;
+**                  the driver acknowledges the vigilance device and the route
+**                  lays a gap every ten seconds, and those calls are timed too
+**   frame/worst    a frame of five seconds just after a gap beacon: the wiper
+**                  catches up at its limit of 20 steps, a boiler makes its 100
+**                  evaporation steps, and every gap event fires
+**   initialize     Initialize, which reads ATS.cfg afresh
+**   hour           footplate run over a simulated hour of each example at
+**                  17 ms a frame (about 60 a second), as a program is run,
+**                  without and with the trace; frames a second and the
+**                  multiple of real time
+**
+** Trains: no ATS.cfg, every examples/NAME/ATS.cfg that exists when the program
+** runs, bench/busy.cfg, and (for Initialize only) a file that sets all 113
+** keys with long lists. After the usual output the program prints one table;
+** of a benchmark run several times (--benchmark_repetitions) it shows the
+** least figure.
+*/
+#include "confload.h"
+#include "plugin_host.h"
+
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using footplate::PluginHost;
+using footplate::TrainFolder;
+
+namespace {
+
+/* The train on the bench: 8 brake notches, 5 power notches. */
+const int32_t BRAKE_NOTCHES = 8;
+const int32_t POWER_NOTCHES = 5;
+/* Start-up brake mode 2: the brake released. */
+const int32_t BRAKE_RELEASED = 2;
+/* The running speed, km/h: below every example's overspeed alarm. */
+const float RUNNING_SPEED = 100.0f;
+/* Frames a second of the steady run, and the frames of one cycle of it (ten seconds). */
+const int FRAME_RATE = 60;
+const int CYCLE_FRAMES = 600;
+/* Length of the gap laid each cycle, m: it outlasts the cycle, so events stay queued. */
+const int32_t CYCLE_GAP = 300;
+/* A worst frame is this long, ms: past 100 evaporation steps of 40 ms and 20 wiper steps. */
+const int32_t LONG_FRAME = 5000;
+/* Its gap, m: shorter than the distance run in the frame, so every event fires in it. */
+const int32_t LONG_FRAME_GAP = 100;
+/* The train is set up afresh after this many cycles or worst frames, before a
+   boiler runs dry or a tank empties, so that every timed frame is a running one. */
+const int RESET_CYCLES = 50;
+const int RESET_LONG_FRAMES = 40;
+/* The clock at every set-up: 08:00, ms. */
+const int32_t MORNING = 8 * 3600 * 1000;
+/* Beacon types of the route. */
+const int32_t GAP_BEACON = 20;
+const int32_t RAIN_BEACON = 21;
+const int32_t HEAVY_RAIN = 100;
+/* The file of all keys: values per key. */
+const int LONG_LIST = 32;
+/* The simulated hour: frame length (ms, about 60 frames a second) and length (s). */
+const int HOUR_FRAME_MS = 17;
+const int HOUR_S = 3600;
+/* In it, the driver answers the vigilance lamp after this long (s), and the
+   route has a gap of HOUR_GAP_M this often (m). */
+const double HOUR_REACTION_S = 1.0;
+const int HOUR_GAP_EVERY_M = 1000;
+const int HOUR_GAP_M = 300;
+
+/* A build of a plug-in under test. */
+struct Plugin {
+    std::string name;          /* its name in the table */
+    fs::path    library;
+};
+
+/* A train's configuration. */
+struct Config {
+    std::string name;          /* its name in the table */
+    bool        present;       /* false: the train folder holds no ATS.cfg */
+    std::string bytes;
+    fs::path    file;          /* where it was read from; empty when made here */
+};
+
+/* The keys the driver presses on the bench, as the configuration names them. */
+struct DriverKeys {
+    int32_t awsAcknowledge;    /* also completes a start-up horn test */
+    int32_t vigilance;
+    int32_t wiperOn;
+    int     wiperPresses;      /* 2 through intermittent to continuous, else 1 */
+    int32_t automatic;         /* the steam locomotive's automatic mode, -1 none */
+    bool    vigilanceLamp;     /* a vigilance device with a lamp the driver answers */
+};
+
+/* The entry points of a loaded library, called directly by the timed loops. */
+struct EntryPoints {
+    void (*SetVehicleSpec)(ATS_VEHICLESPEC);
+    void (*Initialize)(int32_t);
+    ATS_OUTPUTHANDLES (*Elapse)(ATS_VEHICLESTATE, int32_t*, int32_t*);
+    void (*SetPower)(int32_t);
+    void (*SetBrake)(int32_t);
+    void (*SetReverser)(int32_t);
+    void (*KeyDown)(int32_t);
+    void (*KeyUp)(int32_t);
+    void (*SetBeaconData)(ATS_BEACONDATA);
+};
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path.string());
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+/* Reads a configuration with the plug-in's own reader, for the keys the driver needs. */
+DriverKeys KeysOf(const fs::path& config)
+{
+    ScrapConfig();
+    SetDefaults();
+    PlatformFile file = PlatformOpenRead(config.c_str());
+    if (file != PLATFORM_NO_FILE) {
+        ReadConfigFile(file);
+        PlatformClose(file);
+    }
+    DriverKeys keys;
+    keys.awsAcknowledge = Opt(OPT_AWSAckn_key);
+    keys.vigilance = Opt(OPT_ViglAckn_key);
+    keys.wiperOn = Opt(OPT_WiprOn_key);
+    keys.wiperPresses = Opt(OPT_WiprDela) != 0 ? 2 : 1;
+    keys.automatic = Opt(OPT_EnginTyp) == 1 ? Opt(OPT_CutOffInjctr_ShftAuto_key) : -1;
+    keys.vigilanceLamp = Opt(OPT_Vigl) != 0 && Opt(OPT_Vigl_bmp) >= 0 && Opt(OPT_Vigl_bmp) < ATS_ARRAY_SIZE;
+    return keys;
+}
+
+template <class Fn> void Resolve(void* handle, Fn& fn, const char* name)
+{
+    fn = reinterpret_cast<Fn>(dlsym(handle, name));
+    if (fn == nullptr)
+        throw std::runtime_error(std::string("the plug-in does not export ") + name);
+}
+
+class BenchTrain {
+public:
+    BenchTrain(const Plugin& plugin, const Config& config)
+    {
+        TrainFolder folder;
+        folder.hasConfig = config.present;
+        folder.config = config.bytes;
+        PluginHost::SetLibrary(plugin.library);
+        host_ = std::make_unique<PluginHost>(folder);
+        /* The library the host has loaded, by the same path: the same handle. */
+        handle_ = dlopen((host_->Folder() / folder.libraryName).c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (handle_ == nullptr)
+            throw std::runtime_error("cannot reach the loaded " + plugin.library.string());
+        Resolve(handle_, api_.SetVehicleSpec, "SetVehicleSpec");
+        Resolve(handle_, api_.Initialize, "Initialize");
+        Resolve(handle_, api_.Elapse, "Elapse");
+        Resolve(handle_, api_.SetPower, "SetPower");
+        Resolve(handle_, api_.SetBrake, "SetBrake");
+        Resolve(handle_, api_.SetReverser, "SetReverser");
+        Resolve(handle_, api_.KeyDown, "KeyDown");
+        Resolve(handle_, api_.KeyUp, "KeyUp");
+        Resolve(handle_, api_.SetBeaconData, "SetBeaconData");
+        keys_ = KeysOf(host_->Folder() / "ATS.cfg");
+        api_.SetVehicleSpec(ATS_VEHICLESPEC{BRAKE_NOTCHES, POWER_NOTCHES, 0, 0, 1});
+    }
+
+    ~BenchTrain() { dlclose(handle_); }
+
+    void Initialize() { api_.Initialize(BRAKE_RELEASED); }
+
+    /* Restarts the run and brings the train to its steady state: brake off,
+       forward, full power, wiper on, heavy rain, 100 km/h, one cycle run. */
+    void Prepare()
+    {
+        state_ = ATS_VEHICLESTATE{};
+        state_.clockMs = MORNING;
+        Initialize();
+        Frame(0);
+        api_.SetBrake(0);
+        api_.SetReverser(1);
+        api_.SetPower(POWER_NOTCHES);
+        Frame(100);
+        Press(keys_.awsAcknowledge);
+        Frame(100);
+        if (keys_.automatic != -1) {
+            Press(keys_.automatic);
+            Frame(100);
+        }
+        for (int i = 0; i < keys_.wiperPresses; ++i) {
+            Press(keys_.wiperOn);
+            Frame(100);
+        }
+        Beacon(RAIN_BEACON, HEAVY_RAIN);
+        state_.trainSpeed = RUNNING_SPEED;
+        Cycle();
+    }
+
+    /* Ten seconds of running at 60 frames a second; the driver acknowledges
+       the vigilance device and the route lays a gap at its start. */
+    void Cycle()
+    {
+        Press(keys_.vigilance);
+        Beacon(GAP_BEACON, CYCLE_GAP);
+        int32_t start = state_.clockMs;
+        double metresPerFrame = state_.trainSpeed / 3.6 / FRAME_RATE;
+        for (int f = 1; f <= CYCLE_FRAMES; ++f) {
+            state_.clockMs = start + f * 1000 / FRAME_RATE;
+            state_.routeLocation += metresPerFrame;
+            benchmark::DoNotOptimize(api_.Elapse(state_, panel_, sound_));
+        }
+    }
+
+    /* A gap beacon, then one frame of five seconds. */
+    void LongFrame()
+    {
+        Beacon(GAP_BEACON, LONG_FRAME_GAP);
+        Frame(LONG_FRAME);
+    }
+
+private:
+    void Frame(int32_t ms)
+    {
+        state_.clockMs += ms;
+        state_.routeLocation += state_.trainSpeed / 3.6 * ms / 1000.0;
+        benchmark::DoNotOptimize(api_.Elapse(state_, panel_, sound_));
+    }
+
+    void Press(int32_t key)
+    {
+        api_.KeyDown(key);
+        api_.KeyUp(key);
+    }
+
+    void Beacon(int32_t type, int32_t data) { api_.SetBeaconData(ATS_BEACONDATA{type, 0, 0.0f, data}); }
+
+    std::unique_ptr<PluginHost> host_;
+    void* handle_ = nullptr;
+    EntryPoints api_{};
+    DriverKeys keys_{};
+    ATS_VEHICLESTATE state_{};
+    int32_t panel_[ATS_ARRAY_SIZE] = {};
+    int32_t sound_[ATS_ARRAY_SIZE] = {};
+};
+
+/* What each registered benchmark measures, for the table. */
+enum class Measure { Steady, Worst, Initialize, Hour, HourTraced };
+
+struct Entry {
+    Measure     measure;
+    std::string plugin;
+    std::string config;
+    double      kib = 0;       /* size of the configuration file, KiB */
+    double      perFrame = 0;  /* measured: ns a frame, or µs an Initialize */
+    bool        measured = false;
+};
+
+std::vector<Entry>& Entries()
+{
+    static std::vector<Entry> entries;
+    return entries;
+}
+
+/* Times one step of running after another, each of the given frames; after
+   every resetAfter steps the train is set up afresh, untimed. */
+template <class Step>
+void RunningFrames(benchmark::State& s, BenchTrain& train, int resetAfter, int frames, Step step)
+{
+    train.Prepare();
+    int steps = 0;
+    for (auto _ : s) {
+        step(train);
+        if (++steps == resetAfter) {
+            s.PauseTiming();
+            train.Prepare();
+            s.ResumeTiming();
+            steps = 0;
+        }
+    }
+    s.counters["frames"] = benchmark::Counter(frames);
+}
+
+void SteadyFrames(benchmark::State& s, const Plugin& plugin, const Config& config)
+{
+    BenchTrain train(plugin, config);
+    RunningFrames(s, train, RESET_CYCLES, CYCLE_FRAMES, [](BenchTrain& t) { t.Cycle(); });
+}
+
+void WorstFrames(benchmark::State& s, const Plugin& plugin, const Config& config)
+{
+    BenchTrain train(plugin, config);
+    RunningFrames(s, train, RESET_LONG_FRAMES, 1, [](BenchTrain& t) { t.LongFrame(); });
+}
+
+void Initializes(benchmark::State& s, const Plugin& plugin, const Config& config)
+{
+    BenchTrain train(plugin, config);
+    for (auto _ : s)
+        train.Initialize();
+    s.counters["KiB"] = config.bytes.size() / 1024.0;
+}
+
+/* The scenario of an hour's running with an example's ATS.cfg: 100 km/h held
+   all the way (no acceleration, no resistance), forward at full power, heavy
+   rain with the wiper on, the vigilance lamp answered a second after it
+   lights, and a gap every kilometre. */
+std::string HourScenario(const fs::path& config, const DriverKeys& keys)
+{
+    std::ostringstream t;
+    t << "title = \"An hour's running\"\n\n[train]\nconfig = '" << fs::absolute(config).string() << "'\n"
+      << "start = \"released\"\nacceleration = 0.0\nresistance = 0.0\n\n"
+      << "[run]\nframe_ms = " << HOUR_FRAME_MS << "\nduration_s = " << HOUR_S
+      << "\nstart_speed_kmh = " << RUNNING_SPEED << "\n";
+    t << "\n[[beacon]]\nat_m = 1.0\ntype = \"rain\"\ndata = " << HEAVY_RAIN << "\n";
+    int metres = static_cast<int>(RUNNING_SPEED / 3.6f * HOUR_S);
+    for (int m = HOUR_GAP_EVERY_M; m < metres; m += HOUR_GAP_EVERY_M)
+        t << "\n[[beacon]]\nat_m = " << m << ".0\ntype = \"gap\"\ndata = " << HOUR_GAP_M << "\n";
+    auto driver = [&t](double at, const std::string& action) {
+        t << "\n[[driver]]\nat_s = " << at << "\n" << action << "\n";
+    };
+    driver(0.0, "reverser = 1");
+    driver(0.0, "power = " + std::to_string(POWER_NOTCHES));
+    driver(0.1, "press = \"AWSAckn.key\"");
+    if (keys.automatic != -1)
+        driver(0.2, "press = \"CutOff+Injctr/ShftAuto.key\"");
+    for (int i = 0; i < keys.wiperPresses; ++i)
+        driver(0.3 + 0.2 * i, "press = \"WiprOn.key\"");
+    if (keys.vigilanceLamp)
+        t << "\n[[driver]]\nwhen = { panel = { \"Vigl.bmp\" = 1 } }\nafter_s = " << HOUR_REACTION_S
+          << "\npress = \"ViglAckn.key\"\n";
+    return t.str();
+}
+
+/* Runs a program with its output thrown away; its exit status, or -1. */
+int RunProgram(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (failed != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+/* Frames of the simulated hour: at 0, one frame length, ... up to its end. */
+const int HOUR_FRAMES = HOUR_S * 1000 / HOUR_FRAME_MS + 1;
+
+void Hours(benchmark::State& s, const fs::path& program, bool traced, const Plugin& plugin, const Config& config)
+{
+    char folderName[] = "/tmp/footplate-hour-XXXXXX";
+    if (mkdtemp(folderName) == nullptr) {
+        s.SkipWithError("cannot make a folder for the scenario");
+        return;
+    }
+    fs::path folder = folderName;
+    {
+        std::ofstream(folder / "hour.toml") << HourScenario(config.file, KeysOf(config.file));
+    }
+    std::vector<std::string> args{program.string(), "run", "--quiet", "--plugin", plugin.library.string(),
+                                  (folder / "hour.toml").string()};
+    if (traced) {
+        args.push_back("--trace");
+        args.push_back((folder / "hour.csv").string());
+    }
+    for (auto _ : s) {
+        int status = RunProgram(args);
+        /* 1 is a failed expectation; the hour has none, but it has run. */
+        if (status != 0 && status != 1) {
+            s.SkipWithError("footplate run could not run the hour");
+            break;
+        }
+    }
+    s.counters["frames"] = benchmark::Counter(HOUR_FRAMES);
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+std::string BenchmarkName(Measure m, const std::string& plugin, const std::string& config)
+{
+    const char* kind = m == Measure::Steady       ? "frame/steady"
+                       : m == Measure::Worst      ? "frame/worst"
+                       : m == Measure::Initialize ? "initialize"
+                       : m == Measure::Hour       ? "hour"
+                                                  : "hour/traced";
+    return std::string(kind) + "/" + plugin + "/" + config;
+}
+
+template <class Fn, class... Args>
+benchmark::internal::Benchmark* Register(Measure m, const Plugin& plugin, const Config& config, Fn fn, Args... more)
+{
+    Entry e{m, plugin.name, config.name, config.bytes.size() / 1024.0};
+    Entries().push_back(e);
+    return benchmark::RegisterBenchmark(BenchmarkName(m, plugin.name, config.name).c_str(), fn, more..., plugin,
+                                        config);
+}
+
+/* Every key once, each with a long list of values that a panel, sound or key could take. */
+std::string AllKeysFile()
+{
+    std::string text;
+    for (int k = 0; k < OPTION_COUNT; ++k) {
+        text += commands[k].text;
+        for (int i = 0; i < LONG_LIST; ++i) {
+            if (i > 0)
+                text += ',';
+            text += std::to_string(1 + (k * 31 + i * 7) % 250);
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::vector<Config> FrameConfigs(const fs::path& examples, const fs::path& busy)
+{
+    std::vector<Config> configs{{"none", false, "", {}}};
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (const auto& dir : fs::directory_iterator(examples, ec))
+        if (fs::exists(dir.path() / "ATS.cfg"))
+            found.push_back(dir.path() / "ATS.cfg");
+    std::sort(found.begin(), found.end());
+    for (const fs::path& p : found)
+        configs.push_back({"examples/" + p.parent_path().filename().string(), true, ReadFile(p), p});
+    configs.push_back({"busy", true, ReadFile(busy), busy});
+    return configs;
+}
+
+/* Keeps every run's figures for the table, and shows the runs as usual. */
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+    explicit TableReporter(bool color) : ConsoleReporter(color ? OO_ColorTabular : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+                continue;
+            for (Entry& e : Entries()) {
+                if (BenchmarkName(e.measure, e.plugin, e.config) != run.run_name.function_name)
+                    continue;
+                double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                auto frames = run.counters.find("frames");
+                double figure = frames != run.counters.end() ? seconds * 1e9 / frames->second.value : seconds * 1e6;
+                /* Of several repetitions the least: the one other work on the machine disturbed least. */
+                if (!e.measured || figure < e.perFrame)
+                    e.perFrame = figure;
+                e.measured = true;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+std::string CpuModel()
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line))
+        if (line.rfind("model name", 0) == 0 && line.find(':') != std::string::npos)
+            return line.substr(line.find(':') + 2);
+    return "unknown CPU";
+}
+
+std::string LoadAverage()
+{
+    std::ifstream loadavg("/proc/loadavg");
+    std::string one;
+    loadavg >> one;
+    return one.empty() ? "unknown" : one;
+}
+
+std::string Kernel()
+{
+    utsname u{};
+    if (uname(&u) != 0)
+        return "unknown kernel";
+    return std::string(u.sysname) + " " + u.release;
+}
+
+const Entry* Find(Measure m, const std::string& plugin, const std::string& config)
+{
+    for (const Entry& e : Entries())
+        if (e.measure == m && e.plugin == plugin && e.config == config && e.measured)
+            return &e;
+    return nullptr;
+}
+
+void Cell(const Entry* e, const char* format, double value)
+{
+    if (e == nullptr)
+        std::printf("%10s", "-");
+    else
+        std::printf(format, value);
+}
+
+void PrintTable(const std::vector<Plugin>& plugins, const std::vector<Config>& frameConfigs,
+                const std::vector<Config>& initConfigs)
+{
+    std::printf("\nMachine: %s, %u cores, %s, load average %s at the end\n", CpuModel().c_str(),
+                std::thread::hardware_concurrency(), Kernel().c_str(), LoadAverage().c_str());
+    const Entry* floor = Find(Measure::Steady, "floor", "none");
+    std::printf("\n%-40s %10s %10s %10s\n", "frame (ns)", "steady", "x floor", "worst");
+    for (const Plugin& p : plugins) {
+        for (const Config& c : frameConfigs) {
+            const Entry* steady = Find(Measure::Steady, p.name, c.name);
+            const Entry* worst = Find(Measure::Worst, p.name, c.name);
+            if (steady == nullptr && worst == nullptr)
+                continue;
+            std::printf("%-40s", (p.name + " " + c.name).c_str());
+            Cell(steady, " %10.1f", steady ? steady->perFrame : 0);
+            Cell(steady && floor ? steady : nullptr, " %10.2f", steady && floor ? steady->perFrame / floor->perFrame : 0);
+            Cell(worst, " %10.1f", worst ? worst->perFrame : 0);
+            std::printf("\n");
+        }
+    }
+    std::printf("\n%-40s %10s %10s %10s\n", "initialize", "us", "KiB", "us/KiB");
+    for (const Plugin& p : plugins) {
+        if (p.name == "floor")
+            continue;
+        for (const Config& c : initConfigs) {
+            const Entry* e = Find(Measure::Initialize, p.name, c.name);
+            if (e == nullptr)
+                continue;
+            std::printf("%-40s %10.2f %10.2f", (p.name + " " + c.name).c_str(), e->perFrame, e->kib);
+            Cell(e->kib > 0 ? e : nullptr, " %10.2f", e->kib > 0 ? e->perFrame / e->kib : 0);
+            std::printf("\n");
+        }
+    }
+    std::printf("\n%-40s %10s %10s %10s\n", "footplate run, an hour", "frames/s", "x real", "traced f/s");
+    for (const Config& c : frameConfigs) {
+        const Entry* bare = Find(Measure::Hour, "ours", c.name);
+        const Entry* traced = Find(Measure::HourTraced, "ours", c.name);
+        if (bare == nullptr && traced == nullptr)
+            continue;
+        std::printf("%-40s", ("ours " + c.name).c_str());
+        Cell(bare, " %10.0f", bare ? 1e9 / bare->perFrame : 0);
+        Cell(bare, " %10.0f", bare ? HOUR_S / (bare->perFrame * HOUR_FRAMES / 1e9) : 0);
+        Cell(traced, " %10.0f", traced ? 1e9 / traced->perFrame : 0);
+        std::printf("\n");
+    }
+}
+
+fs::path ProgramFolder()
+{
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path() : self.parent_path();
+}
+
+const char USAGE[] =
+    "usage: footplate_bench [--plugin=ATS.dll] [--baseline=[NAME=]OTHER/ATS.dll]... [--examples=DIR] [benchmark options]\n"
+    "  --plugin    the plug-in to measure (default: ATS.dll beside this program)\n"
+    "  --baseline  another build of it, measured in the same run (for a before and after); may be repeated\n"
+    "  --examples  the folder of example trains (default: the source tree's examples/)\n"
+    "  --runs      write each run's line to this file instead, leaving only the table\n";
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    fs::path here = ProgramFolder();
+    std::vector<Plugin> plugins{{"floor", here / "bench_floor.dll"}, {"ours", here / "ATS.dll"}};
+    fs::path examples = FOOTPLATE_SOURCE_DIR "/examples";
+    std::ofstream runsFile;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg.rfind("--plugin=", 0) == 0) {
+            plugins[1].library = arg.substr(9);
+        } else if (arg.rfind("--baseline=", 0) == 0) {
+            /* NAME=PATH names it in the table; a bare PATH is "baseline". */
+            std::string value = arg.substr(11);
+            size_t named = value.find('=');
+            if (named == std::string::npos)
+                plugins.push_back({"baseline", value});
+            else
+                plugins.push_back({value.substr(0, named), value.substr(named + 1)});
+        } else if (arg.rfind("--examples=", 0) == 0) {
+            examples = arg.substr(11);
+        } else if (arg.rfind("--runs=", 0) == 0) {
+            runsFile.open(arg.substr(7));
+            if (!runsFile) {
+                std::cerr << "footplate_bench: error: cannot write " << arg.substr(7) << "\n";
+                return 2;
+            }
+        } else {
+            std::cerr << "footplate_bench: error: unknown option " << arg << "\n" << USAGE;
+            return 2;
+        }
+    }
+    for (const Plugin& p : plugins) {
+        if (!fs::exists(p.library)) {
+            std::cerr << "footplate_bench: error: " << p.library.string() << ": no such library\n";
+            return 2;
+        }
+    }
+
+    std::vector<Config> frameConfigs;
+    try {
+        frameConfigs = FrameConfigs(examples, FOOTPLATE_SOURCE_DIR "/bench/busy.cfg");
+    } catch (const std::exception& e) {
+        std::cerr << "footplate_bench: error: " << e.what() << "\n";
+        return 2;
+    }
+    std::vector<Config> initConfigs = frameConfigs;
+    initConfigs.push_back({"all 113 keys", true, AllKeysFile(), {}});
+
+    Register(Measure::Steady, plugins[0], frameConfigs[0], SteadyFrames);
+    for (size_t p = 1; p < plugins.size(); ++p) {
+        for (const Config& c : frameConfigs) {
+            Register(Measure::Steady, plugins[p], c, SteadyFrames);
+            Register(Measure::Worst, plugins[p], c, WorstFrames);
+        }
+        for (const Config& c : initConfigs)
+            Register(Measure::Initialize, plugins[p], c, Initializes);
+    }
+    /* The simulated hour needs the tool beside this program; only our build runs it. */
+    fs::path program = here / "footplate";
+    if (fs::exists(program)) {
+        for (const Config& c : frameConfigs) {
+            if (c.name.rfind("examples/", 0) != 0)
+                continue;
+            for (bool traced : {false, true})
+                Register(traced ? Measure::HourTraced : Measure::Hour, plugins[1], c, Hours, program, traced)
+                    ->UseRealTime()
+                    ->Unit(benchmark::kMillisecond);
+        }
+    }
+
+    TableReporter reporter(!runsFile.is_open() && isatty(STDOUT_FILENO));
+    if (runsFile.is_open()) {
+        reporter.SetOutputStream(&runsFile);
+        reporter.SetErrorStream(&runsFile);
+    }
+    try {
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    } catch (const std::exception& e) {
+        std::cerr << "footplate_bench: error: " << e.what() << "\n";
+        return 1;
+    }
+    PrintTable(plugins, frameConfigs, initConfigs);
+    benchmark::Shutdown();
+    return 0;
+}
