@@ -19,4 +19,8 @@ for kind in native sanitized win32 win64; do
   echo "== $kind"
   ctest --test-dir "build/$kind" --output-on-failure || status=1
 done
+
+# The fuzz targets (clang, under the sanitizers), each run once over its corpus.
+echo "== fuzz"
+{ fuzz/fuzz.sh build >/dev/null && fuzz/fuzz.sh regress; } || status=1
 exit $status

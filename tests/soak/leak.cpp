@@ -10,8 +10,9 @@
 #include "plugin_host.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#  include <sanitizer/allocator_interface.h>
 #  include <sanitizer/lsan_interface.h>
+/* The sanitizer's count of the bytes allocated and not freed (GCC ships no header for it). */
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #else
 #  include <malloc.h>
 #endif
