@@ -15,6 +15,9 @@ constexpr int EXIT_OK = 0;       /* everything held */
 constexpr int EXIT_FAILED = 1;   /* an expectation or a check failed */
 constexpr int EXIT_UNUSABLE = 2; /* an input could not be used; nothing was run */
 
+/* footplate run SCENARIO.toml: drives the plug-in through a scripted run. */
+void AddRunCommand(CLI::App& app, int& status);
+
 } // namespace footplate
 
 #endif

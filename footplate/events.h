@@ -69,7 +69,9 @@ struct Event {
     std::string text;         /* the log line's words after time, place and speed */
     int         channel = -1; /* Panel and Sound: the index into RunInfo::channels */
     int32_t     value = 0;    /* Panel and Sound: the new value */
-    int         line = 0;     /* Driver, ExpectPassed, ExpectFailed: the scenario line */
+    int         line = 0;     /* Driver, Beacon, ExpectPassed, ExpectFailed: the scenario line */
+    std::string expected;     /* ExpectFailed: what was expected ("brake 9, AWSAlrm.wav stop") */
+    std::string seen;         /* ExpectFailed: what was seen, field for field ("brake 4, AWSAlrm.wav loop") */
 };
 
 /* How a run ended. */

@@ -11,6 +11,7 @@ int main(int argc, char** argv)
     app.set_version_flag("--version", "footplate " FOOTPLATE_VERSION);
     app.require_subcommand(1);
     int status = footplate::EXIT_OK;
+    footplate::AddRunCommand(app, status);
 
     try {
         app.parse(argc, argv);

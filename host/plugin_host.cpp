@@ -102,12 +102,18 @@ struct PluginHost::Module {
 #if defined(_WIN32)
         handle = LoadLibraryW(path.c_str());
         if (handle == nullptr)
-            throw std::runtime_error("cannot load " + path.string() + ": error " + std::to_string(GetLastError()));
+        {
+            std::string reason = "Windows error " + std::to_string(GetLastError());
+            throw PluginLoadError("cannot load " + path.string() + ": " + reason, "", reason);
+        }
 #else
         /* dladdr reports the path as given here, so the plug-in finds its folder only from an absolute one. */
         handle = dlopen(fs::absolute(path).c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr)
-            throw std::runtime_error(std::string("cannot load ") + path.string() + ": " + dlerror());
+        {
+            std::string reason = dlerror();
+            throw PluginLoadError("cannot load " + path.string() + ": " + reason, "", reason);
+        }
 #endif
         try {
             ResolveAll();
@@ -156,7 +162,7 @@ struct PluginHost::Module {
         void* address = dlsym(handle, name);
 #endif
         if (address == nullptr)
-            throw std::runtime_error(std::string("the plug-in does not export ") + name);
+            throw PluginLoadError(std::string("the plug-in does not export ") + name, name, "");
         fn = reinterpret_cast<Fn>(address);
     }
 };
@@ -235,6 +241,10 @@ void PluginHost::Record(const std::string& entry, std::vector<int32_t> args,
 
 template <class F> void PluginHost::Call(const std::string& entry, std::vector<int32_t> args, F&& f)
 {
+    if (!logging_) {
+        f();
+        return;
+    }
     auto panelBefore = panel_;
     auto soundBefore = sound_;
     f();
@@ -261,15 +271,31 @@ void PluginHost::Initialize(int32_t mode) { Call("Initialize", {mode}, [&] { lib
 
 ATS_OUTPUTHANDLES PluginHost::Elapse()
 {
+    ElapseUnturned();
+    TurnPlayedSounds();
+    return output_;
+}
+
+ATS_OUTPUTHANDLES PluginHost::ElapseUnturned()
+{
+    if (!logging_) {
+        output_ = lib_->Elapse(state, panel_.data(), sound_.data());
+        return output_;
+    }
     auto panelBefore = panel_;
     auto soundBefore = sound_;
     output_ = lib_->Elapse(state, panel_.data(), sound_.data());
     Record("Elapse", {state.clockMs}, panelBefore, soundBefore);
     log_.back().output = output_;
-    for (int32_t& s : sound_)
-        if (s == ATS_SOUND_PLAY)
-            s = SOUND_CONTINUE;
     return output_;
+}
+
+void PluginHost::TurnPlayedSounds()
+{
+    /* Without a branch, so the compiler can turn the whole array at once: every frame of a run pays for this. */
+    static_assert(SOUND_CONTINUE == ATS_SOUND_PLAY + 1, "a play-once becomes a continue by adding one");
+    for (int32_t& s : sound_)
+        s += s == ATS_SOUND_PLAY;
 }
 
 ATS_OUTPUTHANDLES PluginHost::ElapseWith(int32_t* panel, int32_t* sound)

@@ -8,7 +8,8 @@
 **
 ** Like the simulator, after each frame it turns every play-once (1) in the
 ** sound array into 2 (continue), so that a later write of 1 is a new play.
-** Every call is logged with the panel and sound elements it changed.
+** Every call is logged with the panel and sound elements it changed, unless
+** the log is switched off (a long scripted run keeps its memory flat that way).
 */
 #ifndef FOOTPLATE_PLUGIN_HOST_H
 #define FOOTPLATE_PLUGIN_HOST_H
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,14 @@ struct TrainFolder {
     std::string libraryName = "ATS.dll"; /* the plug-in's file name in the folder */
     std::string configName;              /* the configuration's file name; empty: the library's name with "cfg" */
     std::string folderName;              /* UTF-8 name of the train folder inside the temporary one; empty: none */
+};
+
+/* A library that cannot be loaded, or lacks an entry point. */
+struct PluginLoadError : std::runtime_error {
+    std::string entry;   /* the entry point missing; empty when the library itself did not load */
+    std::string reason;  /* the loader's own words, for a library that did not load */
+    PluginLoadError(const std::string& what, std::string entry_, std::string reason_)
+        : std::runtime_error(what), entry(std::move(entry_)), reason(std::move(reason_)) {}
 };
 
 /* Writes bytes to a file (any path the platform can name); throws when it cannot. */
@@ -87,6 +97,11 @@ public:
     void SetSignal(int32_t signal);
     void SetBeaconData(int32_t type, int32_t signal, int32_t data);
 
+    /* Elapse without the play-once turn, so the caller can read the sounds
+       as the plug-in left them; TurnPlayedSounds then makes the turn. */
+    ATS_OUTPUTHANDLES ElapseUnturned();
+    void TurnPlayedSounds();
+
     /* SetVehicleSpec then Initialize(brakeMode), then one frame. Mode 2 starts
        with the brake released (1 emergency, 0 full service). */
     void Start(int32_t brakeNotches = 8, int32_t powerNotches = 5, int32_t brakeMode = 2);
@@ -112,6 +127,8 @@ public:
     const ATS_OUTPUTHANDLES& Output() const { return output_; }
     const std::vector<HostCall>& Log() const { return log_; }
     void ClearLog() { log_.clear(); }
+    /* On by default; off, calls are made without copying the arrays or logging. */
+    void SetLogging(bool on) { logging_ = on; }
     /* Every value the log shows written to a sound (or panel element), in order. */
     std::vector<int32_t> SoundWrites(int index) const;
     std::vector<int32_t> PanelWrites(int index) const;
@@ -137,6 +154,7 @@ private:
     std::array<int32_t, ATS_ARRAY_SIZE> sound_{};
     ATS_OUTPUTHANDLES output_{};
     std::vector<HostCall> log_;
+    bool logging_ = true;
 };
 
 } // namespace footplate

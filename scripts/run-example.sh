@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
-# The main job: builds the three libraries and drives the native one through
-# a short run of the bundled example train, printing the handles it returns.
+# The main job: installs what is missing, builds the plug-in and the footplate
+# tool, and drives the electric unit through its main scenario, writing the
+# report page. Exits as the run does: 0 when every expectation held.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 scripts/build.sh
-build/native/footplate_example build/native/ATS.dll examples/basic/ATS.cfg
+
+report=build/report/emu-journey.html
+mkdir -p "$(dirname "$report")"
+status=0
+build/native/footplate run examples/emu/journey.toml --report "$report" || status=$?
+if [ -f "$report" ]; then
+  echo "The report is in $PWD/$report: open it in a browser."
+fi
+exit $status

@@ -1,0 +1,262 @@
+/*
+** Reading what a configuration fits. The tool links the plug-in's own
+** configuration reader and key table, so there is one reading of ATS.cfg.
+**
+** Invariant: Fitting::channels holds each fitted index once, named by the
+** first key in table order that places it, panel elements before sounds.
+*/
+#include "fitting.h"
+
+#include "confload.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace footplate {
+
+namespace {
+
+/* The host's key names, numbered 0 to 15 in this order. */
+const char* const KEY_NAMES[] = {"S", "A1", "A2", "B1", "B2", "C1", "C2", "D",
+                                 "E", "F",  "G",  "H",  "I",  "J",  "K",  "L"};
+
+/* The highest number of raindrop elements the plug-in keeps (it clamps the count to this). */
+constexpr int32_t RAINDROP_LIMIT = 256;
+
+/* Where a key's values place elements: each key places its first value, a few more. */
+struct Placement {
+    bool sound;
+    std::vector<int32_t> indices;   /* in value order: the element of name, name#2, ... */
+};
+
+std::string KeyName(int k)
+{
+    std::string text = commands[k].text;
+    text.pop_back();   /* the "=" */
+    return text;
+}
+
+bool Fitted(int32_t index) { return index >= 0 && index < ATS_ARRAY_SIZE; }
+
+/* The elements or sounds key k places, fitted or not; none for a key that places nothing. */
+bool Places(const Fitting& f, int k, Placement& out)
+{
+    const std::string text = commands[k].text;
+    const std::vector<int32_t>& v = f.values[k];
+    out.indices.clear();
+    if (k == OPT_AWSAckn_key) {
+        /* The acknowledge key's second value is the lamp lit while it is held down. */
+        out.sound = false;
+        out.indices.push_back(-1);
+        if (v.size() > 1)
+            out.indices.push_back(v[1]);
+        return true;
+    }
+    const bool bmp = text.find(".bmp") != std::string::npos;
+    const bool wav = text.find(".wav") != std::string::npos;
+    if (!bmp && !wav)
+        return false;
+    out.sound = wav;
+    if (k == OPT_RainDrop1_bmp || k == OPT_RainDrop_wav) {
+        /* A run of consecutive elements: the drops, or the raindrop sounds chosen from. */
+        int32_t count = k == OPT_RainDrop1_bmp ? std::clamp(f.values[OPT_RainDropCount][0], 0, RAINDROP_LIMIT)
+                                               : (v.size() > 1 ? std::max(v[1], 1) : 1);
+        for (int32_t i = 0; i < count && i < ATS_ARRAY_SIZE; ++i)
+            out.indices.push_back(v[0] < 0 ? -1 : v[0] + i);
+        return true;
+    }
+    out.indices.push_back(v[0]);
+    if (k == OPT_CarDrsOpenLeftRght_bmp && v.size() > 1)
+        out.indices.push_back(v[1]);
+    return true;
+}
+
+std::string Ordinal(size_t n)
+{
+    static const char* const words[] = {"first", "second", "third"};
+    return n < 3 ? words[n] : "value number " + std::to_string(n + 1) + " of";
+}
+
+size_t EditDistance(std::string_view a, std::string_view b)
+{
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t up = row[j];
+            bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) == std::tolower(static_cast<unsigned char>(b[j - 1]));
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = up;
+        }
+    }
+    return row[b.size()];
+}
+
+std::vector<std::string> AllKeyNames()
+{
+    std::vector<std::string> names;
+    for (int k = 0; k < OPTION_COUNT; ++k)
+        names.push_back(KeyName(k));
+    return names;
+}
+
+/* The key of a name with or without its "=", or -1. */
+int KeyIndex(std::string_view name)
+{
+    if (!name.empty() && name.back() == '=')
+        name.remove_suffix(1);
+    for (int k = 0; k < OPTION_COUNT; ++k)
+        if (name == std::string_view(commands[k].text, std::char_traits<char>::length(commands[k].text) - 1))
+            return k;
+    return -1;
+}
+
+std::string Unknown(std::string_view name)
+{
+    std::string message = "\"" + std::string(name) + "\" is no configuration key";
+    std::string near = NearestName(name, AllKeyNames());
+    if (!near.empty())
+        message += " (did you mean \"" + near + "\"?)";
+    return message;
+}
+
+} // namespace
+
+std::string NearestName(std::string_view word, const std::vector<std::string>& candidates)
+{
+    std::string best;
+    size_t bestDistance = std::max<size_t>(3, word.size() / 3) + 1;
+    for (const std::string& c : candidates) {
+        size_t d = EditDistance(word, c);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = c;
+        }
+    }
+    return best;
+}
+
+Fitting ReadFitting(const std::filesystem::path& path, const std::string& configName)
+{
+    Fitting f;
+    f.configName = configName;
+    ScrapConfig();
+    SetDefaults();
+    if (!path.empty()) {
+        PlatformFile file = PlatformOpenRead(path.c_str());
+        if (file != PLATFORM_NO_FILE) {
+            ReadConfigFile(file);
+            PlatformClose(file);
+        }
+    }
+    for (int k = 0; k < OPTION_COUNT; ++k) {
+        std::vector<int32_t> v;
+        for (int i = 0; i < OptCount(static_cast<OptionKey>(k)); ++i)
+            v.push_back(OptEntry(static_cast<OptionKey>(k), i));
+        f.values.push_back(std::move(v));
+    }
+    ScrapConfig();
+
+    bool seen[2][ATS_ARRAY_SIZE] = {};
+    std::vector<Channel> sounds;
+    Placement p;
+    for (int k = 0; k < OPTION_COUNT; ++k) {
+        if (!Places(f, k, p))
+            continue;
+        for (size_t i = 0; i < p.indices.size(); ++i) {
+            int32_t index = p.indices[i];
+            if (!Fitted(index) || seen[p.sound][index])
+                continue;
+            seen[p.sound][index] = true;
+            Channel c{KeyName(k) + (i == 0 ? "" : "#" + std::to_string(i + 1)), p.sound, index};
+            (p.sound ? sounds : f.channels).push_back(std::move(c));
+        }
+    }
+    auto byIndex = [](const Channel& a, const Channel& b) { return a.index < b.index; };
+    std::sort(f.channels.begin(), f.channels.end(), byIndex);
+    std::sort(sounds.begin(), sounds.end(), byIndex);
+    f.channels.insert(f.channels.end(), sounds.begin(), sounds.end());
+    return f;
+}
+
+std::string FindChannel(const Fitting& f, std::string_view name, bool sound, int& index)
+{
+    const char* what = sound ? "sound" : "panel element";
+    int number = 0;
+    auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), number);
+    if (ec == std::errc() && end == name.data() + name.size()) {
+        if (!Fitted(number))
+            return "\"" + std::string(name) + "\" is no " + what + " index (0 to 255)";
+        index = number;
+        return "";
+    }
+    std::string_view keyPart = name;
+    size_t valueNumber = 0;
+    if (size_t hash = name.rfind('#'); hash != std::string_view::npos) {
+        int n = 0;
+        auto [e, err] = std::from_chars(name.data() + hash + 1, name.data() + name.size(), n);
+        if (err != std::errc() || e != name.data() + name.size() || n < 1)
+            return "\"" + std::string(name) + "\": \"#\" takes a value number, as in \"#2\"";
+        valueNumber = static_cast<size_t>(n - 1);
+        keyPart = name.substr(0, hash);
+    }
+    int k = KeyIndex(keyPart);
+    if (k < 0)
+        return Unknown(keyPart);
+    Placement p;
+    const std::string key = KeyName(k);
+    if (!Places(f, k, p) || p.sound != sound) {
+        if (Places(f, k, p))
+            return "\"" + key + "\" places a " + (p.sound ? "sound" : "panel element") + ", not a " + what;
+        return "\"" + key + "\" places no " + what;
+    }
+    const std::string config = f.configName.empty() ? "the configuration (none)" : f.configName;
+    if (valueNumber >= p.indices.size() || !Fitted(p.indices[valueNumber])) {
+        if (p.indices.size() == 1 && valueNumber == 0)
+            return "\"" + key + "\" is not fitted: " + config + " gives it " + std::to_string(f.values[k][0]);
+        if (valueNumber < p.indices.size())
+            return "\"" + std::string(name) + "\" is not fitted: " + config + " places no " + what + " there";
+        return "\"" + std::string(name) + "\" is not fitted: " + config + " places no " + Ordinal(valueNumber) +
+               " " + what + " with \"" + key + "=\"";
+    }
+    index = p.indices[valueNumber];
+    return "";
+}
+
+std::string FindKey(const Fitting& f, std::string_view name, int32_t& key)
+{
+    for (int32_t i = 0; i < static_cast<int32_t>(std::size(KEY_NAMES)); ++i)
+        if (name == KEY_NAMES[i]) {
+            key = i;
+            return "";
+        }
+    int k = KeyIndex(name);
+    if (k < 0) {
+        std::vector<std::string> names(std::begin(KEY_NAMES), std::end(KEY_NAMES));
+        for (int i = 0; i < OPTION_COUNT; ++i)
+            if (std::string_view(commands[i].text).find(".key") != std::string_view::npos)
+                names.push_back(KeyName(i));
+        std::string message = "\"" + std::string(name) + "\" is no key name (S, A1, A2, B1, B2, C1, C2, D to L) "
+                              "or configuration key";
+        std::string near = NearestName(name, names);
+        if (!near.empty())
+            message += " (did you mean \"" + near + "\"?)";
+        return message;
+    }
+    const std::string text = KeyName(k);
+    if (text.find(".key") == std::string::npos)
+        return "\"" + text + "\" names no key";
+    const int32_t value = f.values[k][0];
+    if (value == -1) {
+        const std::string config = f.configName.empty() ? "the configuration (none)" : f.configName;
+        return "\"" + text + "\" is not fitted: " + config + " gives it -1";
+    }
+    key = value;
+    return "";
+}
+
+} // namespace footplate

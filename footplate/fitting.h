@@ -1,0 +1,47 @@
+/*
+** What a configuration fits: the panel elements and sounds it places and the
+** key numbers it names, read from ATS.cfg with the plug-in's own reader, so
+** the tool sees the file exactly as the plug-in will. A scenario names
+** elements, sounds and keys through this.
+**
+** Names are configuration keys without their "=" ("AWSAlrm.bmp"); a key that
+** places several elements takes "#2", "#3" ... for the second and later ones
+** ("CarDrsOpenLeft,Rght.bmp#2", "RainDrop1.bmp#3").
+*/
+#ifndef FOOTPLATE_FITTING_H
+#define FOOTPLATE_FITTING_H
+
+#include "events.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace footplate {
+
+struct Fitting {
+    std::string                       configName;  /* the file's name as messages show it; empty: none */
+    std::vector<std::vector<int32_t>> values;      /* every key's values, in key-table order */
+    std::vector<Channel>              channels;    /* every fitted element, then every fitted sound, by index */
+};
+
+/* Reads the configuration at path; an empty path gives the defaults (no file). */
+Fitting ReadFitting(const std::filesystem::path& path, const std::string& configName);
+
+/* Finds a panel element (sound false) or sound (sound true) by name or by
+   index ("10"). On success sets index and returns ""; otherwise returns why
+   the name cannot be used. */
+std::string FindChannel(const Fitting& fitting, std::string_view name, bool sound, int& index);
+
+/* Finds a key number by key name (S, A1 ... L) or configuration key ("AWSAckn.key",
+   with or without its "="). On success sets key and returns ""; otherwise returns why not. */
+std::string FindKey(const Fitting& fitting, std::string_view name, int32_t& key);
+
+/* The candidate closest to word in edit distance, or "" when none is near enough to be a slip. */
+std::string NearestName(std::string_view word, const std::vector<std::string>& candidates);
+
+} // namespace footplate
+
+#endif

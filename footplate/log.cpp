@@ -1,0 +1,70 @@
+/*
+** Writing the event log as the run goes.
+*/
+#include "log.h"
+
+#include "numbers.h"
+#include "plugin_host.h"
+
+namespace footplate {
+
+std::string WhenWhere(double timeS, double locationM, double speedKmh)
+{
+    return Pad(Fixed(timeS, 3), 8) + " s" + Pad(Fixed(locationM, 1), 8) + " m" + Pad(Fixed(speedKmh, 1), 6) + " km/h";
+}
+
+std::string SoundWord(int32_t command)
+{
+    switch (command) {
+    case ATS_SOUND_STOP: return "stop";
+    case ATS_SOUND_PLAYLOOP: return "loop";
+    case ATS_SOUND_PLAY: return "play";
+    case SOUND_CONTINUE: return "continue";
+    default: return std::to_string(command);
+    }
+}
+
+void LogSink::Write(const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), out_);
+}
+
+void LogSink::Begin(const RunInfo& info)
+{
+    info_ = info;
+    if (!quiet_)
+        Write((info.title.empty() ? info.scenarioFile : info.title) + "\n");
+}
+
+void LogSink::OnEvent(const Event& e)
+{
+    if (e.kind == EventKind::ExpectFailed)
+        failures_.push_back(e);
+    if (quiet_)
+        return;
+    std::string line = WhenWhere(e.timeS, e.locationM, e.speedKmh) + "  ";
+    if (e.kind == EventKind::Panel || e.kind == EventKind::Sound) {
+        const Channel& c = info_.channels[static_cast<size_t>(e.channel)];
+        line += c.name + " " + (c.sound ? SoundWord(e.value) : std::to_string(e.value));
+    } else {
+        line += e.text;
+    }
+    Write(line + "\n");
+}
+
+void LogSink::End(const RunSummary& summary)
+{
+    for (const Event& f : failures_) {
+        Write("\nFAILED " + info_.scenarioFile + ":" + std::to_string(f.line) + "\n" +
+              "  when:     " + Fixed(f.timeS, 3) + " s\n" +
+              "  where:    " + Fixed(f.locationM, 1) + " m at " + Fixed(f.speedKmh, 1) + " km/h\n" +
+              "  expected: " + f.expected + "\n" +
+              "  seen:     " + f.seen + "\n");
+    }
+    if (!failures_.empty() || !quiet_)
+        Write("\n");
+    Write(std::to_string(summary.passed) + " passed, " + std::to_string(summary.failed) + " failed\n");
+    std::fflush(out_);
+}
+
+} // namespace footplate

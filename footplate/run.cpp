@@ -1,0 +1,427 @@
+/*
+** The frame loop of a scripted run and the motion model under it.
+**
+** Nothing is allocated or formatted in a frame in which nothing changed: the
+** previous output handles and the previous values of the fitted channels are
+** kept, and an event is made only for a difference.
+*/
+#include "run.h"
+
+#include "numbers.h"
+#include "plugin_host.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace footplate {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/* Driver handles at the start, as Initialize's start-up brake mode leaves them. */
+constexpr int32_t START_EMERGENCY = 1;
+constexpr int32_t START_SERVICE = 0;
+
+/* A time that never comes: a pending action or release that is not pending. */
+constexpr int64_t NEVER = INT64_MAX;
+
+/* The state of one driver entry during the run. */
+struct DriverState {
+    bool    done = false;       /* at_s / at_m: fired; when + once: fired once */
+    bool    wasTrue = false;    /* when: the condition held in the last frame */
+    int64_t fireAt = NEVER;     /* when: ms at which the action is due */
+    int64_t releaseAt = NEVER;  /* press: ms at which the key goes up */
+};
+
+struct ExpectState {
+    bool done = false;
+};
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool Passed(double from, double to, double at)
+{
+    return (from < at && at <= to) || (to <= at && at < from);
+}
+
+class Runner {
+public:
+    Runner(const Scenario& s, PluginHost& host, const std::vector<RunSink*>& sinks)
+        : s_(s), host_(host), sinks_(sinks), driver_(s.driver.size()), expect_(s.expect.size())
+    {
+        firstSound_ = s.fitting.channels.size();
+        for (size_t i = 0; i < s.fitting.channels.size(); ++i) {
+            const Channel& c = s.fitting.channels[i];
+            channelIndex_.push_back(c.index);
+            /* What the cab shows before the plug-in's first frame: dark lamps, silent sounds. */
+            previous_.push_back(c.sound ? ATS_SOUND_STOP : 0);
+            if (c.sound && firstSound_ == s.fitting.channels.size())
+                firstSound_ = i;
+        }
+        beaconOrder_.resize(s.beacons.size());
+        for (size_t i = 0; i < beaconOrder_.size(); ++i)
+            beaconOrder_[i] = i;
+        /* Stable: beacons at one place go in file order, forward or back. */
+        std::stable_sort(beaconOrder_.begin(), beaconOrder_.end(),
+                         [&](size_t a, size_t b) { return s.beacons[a].atM < s.beacons[b].atM; });
+    }
+
+    RunSummary Run();
+
+private:
+    void Emit(EventKind kind, std::string text, int line = 0);
+    void Start();
+    void SendBeacons(double from, double to);
+    void Act(size_t i);
+    void ApplyDriver(double from, double to);
+    void Observe(double from, double to);
+    bool Holds(const Condition& c) const;
+    std::string Seen(const Condition& c) const;
+
+    const Scenario& s_;
+    PluginHost& host_;
+    const std::vector<RunSink*>& sinks_;
+    std::vector<DriverState> driver_;
+    std::vector<ExpectState> expect_;
+    std::vector<int> channelIndex_;      /* the array index of each fitted channel */
+    std::vector<int32_t> previous_;      /* each channel's value after the last frame */
+    size_t firstSound_ = 0;              /* channels from here on are sounds */
+    std::vector<size_t> beaconOrder_;    /* beacon numbers by place, nearest the route's start first */
+
+    int64_t frame_ = 0;
+    int64_t nowMs_ = 0;                  /* ms since the start */
+    double speedKmh_ = 0;
+    double locationM_ = 0;
+    int32_t driverBrake_ = 0, driverPower_ = 0, driverReverser_ = 0;
+    ATS_OUTPUTHANDLES output_{};
+    ATS_OUTPUTHANDLES shown_{};          /* the handles the log last showed */
+    RunSummary summary_{};
+};
+
+void Runner::Emit(EventKind kind, std::string text, int line)
+{
+    Event e{kind, nowMs_ / 1000.0, locationM_, speedKmh_, std::move(text), -1, 0, line, {}, {}};
+    for (RunSink* sink : sinks_)
+        sink->OnEvent(e);
+}
+
+bool Runner::Holds(const Condition& c) const
+{
+    if (!c.brake.Holds(output_.brake) || !c.power.Holds(output_.power) || !c.reverser.Holds(output_.reverser) ||
+        !c.speedKmh.Holds(speedKmh_) || !c.locationM.Holds(locationM_))
+        return false;
+    for (const ChannelCheck& check : c.channels) {
+        const int32_t v = check.sound ? host_.Sound(check.index) : host_.Panel(check.index);
+        if (!check.value.Holds(v))
+            return false;
+    }
+    return true;
+}
+
+/* What was seen of every field the condition names, in the order its text names them. */
+std::string Runner::Seen(const Condition& c) const
+{
+    std::string text;
+    auto add = [&](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
+    auto channels = [&](bool sound) {
+        for (const ChannelCheck& check : c.channels) {
+            if (check.sound != sound)
+                continue;
+            const int32_t v = sound ? host_.Sound(check.index) : host_.Panel(check.index);
+            std::string value = std::to_string(v);
+            if (sound)
+                for (auto [name, command] : {std::pair{"stop", ATS_SOUND_STOP}, {"loop", ATS_SOUND_PLAYLOOP},
+                                             {"play", ATS_SOUND_PLAY}, {"continue", SOUND_CONTINUE}})
+                    if (v == command)
+                        value = name;
+            add(check.name + " " + value);
+        }
+    };
+    if (c.brake.set)
+        add("brake " + std::to_string(output_.brake));
+    if (c.locationM.set)
+        add("location " + Fixed(locationM_, 1) + " m");
+    channels(false);
+    if (c.power.set)
+        add("power " + std::to_string(output_.power));
+    if (c.reverser.set)
+        add("reverser " + std::to_string(output_.reverser));
+    channels(true);
+    if (c.speedKmh.set)
+        add("speed " + Fixed(speedKmh_, 1) + " km/h");
+    return text;
+}
+
+void Runner::Start()
+{
+    host_.SetVehicleSpec(s_.brakeNotches, s_.powerNotches);
+    host_.Initialize(s_.startMode);
+    driverBrake_ = s_.startMode == START_EMERGENCY ? s_.brakeNotches + 1 : s_.startMode == START_SERVICE ? s_.brakeNotches : 0;
+    driverPower_ = 0;
+    driverReverser_ = 0;
+    host_.SetPower(driverPower_);
+    host_.SetBrake(driverBrake_);
+    host_.SetReverser(driverReverser_);
+    speedKmh_ = static_cast<float>(s_.startSpeedKmh);
+    locationM_ = s_.startLocationM;
+    host_.state.routeLocation = locationM_;
+    host_.state.trainSpeed = static_cast<float>(speedKmh_);
+    host_.state.clockMs = s_.startClockMs;
+}
+
+void Runner::SendBeacons(double from, double to)
+{
+    if (from == to || s_.beacons.empty())
+        return;
+    auto place = [&](size_t i) { return s_.beacons[i].atM; };
+    auto send = [&](size_t i) {
+        const Beacon& b = s_.beacons[i];
+        host_.SetBeaconData(b.type, b.signal, b.data);
+        Emit(EventKind::Beacon, b.text, b.line);
+    };
+    if (to > from) {
+        /* Forward: from < at <= to, nearest first. */
+        auto it = std::upper_bound(beaconOrder_.begin(), beaconOrder_.end(), from,
+                                   [&](double x, size_t i) { return x < place(i); });
+        for (; it != beaconOrder_.end() && place(*it) <= to; ++it)
+            send(*it);
+    } else {
+        /* Backward: to <= at < from, nearest first; beacons at one place in file order. */
+        auto end = std::lower_bound(beaconOrder_.begin(), beaconOrder_.end(), from,
+                                    [&](size_t i, double x) { return place(i) < x; });
+        auto begin = std::lower_bound(beaconOrder_.begin(), end, to,
+                                      [&](size_t i, double x) { return place(i) < x; });
+        while (end != begin) {
+            auto groupEnd = end;
+            const double at = place(*(end - 1));
+            while (end != begin && place(*(end - 1)) == at)
+                --end;
+            for (auto it = end; it != groupEnd; ++it)
+                send(*it);
+        }
+    }
+}
+
+void Runner::Act(size_t i)
+{
+    const DriverEntry& d = s_.driver[i];
+    switch (d.action) {
+    case ActionKind::Power:
+        if (d.value != driverPower_)
+            host_.SetPower(driverPower_ = d.value);
+        break;
+    case ActionKind::Brake:
+        if (d.value != driverBrake_)
+            host_.SetBrake(driverBrake_ = d.value);
+        break;
+    case ActionKind::Reverser:
+        if (d.value != driverReverser_)
+            host_.SetReverser(driverReverser_ = d.value);
+        break;
+    case ActionKind::Press:
+        host_.KeyDown(d.value);
+        /* Held for hold_s, or until the next frame. */
+        driver_[i].releaseAt = nowMs_ + std::max<int64_t>(d.holdMs, 1);
+        break;
+    case ActionKind::KeyDown: host_.KeyDown(d.value); break;
+    case ActionKind::KeyUp: host_.KeyUp(d.value); break;
+    case ActionKind::Horn: host_.HornBlow(d.value); break;
+    case ActionKind::Doors:
+        if (d.value)
+            host_.DoorOpen();
+        else
+            host_.DoorClose();
+        break;
+    }
+    Emit(EventKind::Driver, d.text, d.line);
+}
+
+void Runner::ApplyDriver(double from, double to)
+{
+    for (size_t i = 0; i < s_.driver.size(); ++i) {
+        const DriverEntry& d = s_.driver[i];
+        DriverState& st = driver_[i];
+        if (st.releaseAt <= nowMs_) {
+            st.releaseAt = NEVER;
+            host_.KeyUp(d.value);
+        }
+        bool due = false;
+        switch (d.trigger) {
+        case Trigger::AtTime: due = !st.done && nowMs_ >= d.atMs; break;
+        case Trigger::AtPlace: due = !st.done && frame_ > 0 && Passed(from, to, d.atM); break;
+        default:
+            due = st.fireAt <= nowMs_;
+            if (due)
+                st.fireAt = NEVER;
+            break;
+        }
+        if (!due)
+            continue;
+        if (d.trigger != Trigger::When)
+            st.done = true;
+        Act(i);
+    }
+}
+
+void Runner::Observe(double from, double to)
+{
+    if (output_.brake != shown_.brake || output_.power != shown_.power || output_.reverser != shown_.reverser ||
+        frame_ == 0) {
+        struct {
+            const char* name;
+            int32_t out, was, driver;
+        } handles[] = {{"brake", output_.brake, shown_.brake, driverBrake_},
+                       {"power", output_.power, shown_.power, driverPower_},
+                       {"reverser", output_.reverser, shown_.reverser, driverReverser_}};
+        for (const auto& h : handles)
+            if (h.out != h.was || frame_ == 0)
+                Emit(EventKind::Output,
+                     std::string(h.name) + " " + std::to_string(h.out) + " (driver " + std::to_string(h.driver) + ")");
+        shown_ = output_;
+    }
+    const int32_t* panel = host_.PanelArray();
+    const int32_t* sound = host_.SoundArray();
+    for (size_t i = 0; i < channelIndex_.size(); ++i) {
+        const int32_t v = i < firstSound_ ? panel[channelIndex_[i]] : sound[channelIndex_[i]];
+        if (v == previous_[i])
+            continue;
+        previous_[i] = v;
+        Event e{i < firstSound_ ? EventKind::Panel : EventKind::Sound, nowMs_ / 1000.0, locationM_, speedKmh_, {},
+                static_cast<int>(i), v, 0, {}, {}};
+        for (RunSink* sink : sinks_)
+            sink->OnEvent(e);
+    }
+
+    for (size_t i = 0; i < s_.expect.size(); ++i) {
+        const Expectation& x = s_.expect[i];
+        ExpectState& st = expect_[i];
+        if (st.done)
+            continue;
+        bool due = false, last = true;
+        switch (x.trigger) {
+        case Trigger::AtTime: due = nowMs_ >= x.atMs; break;
+        case Trigger::AtPlace: due = frame_ > 0 && Passed(from, to, x.atM); break;
+        default:
+            due = nowMs_ >= x.fromMs;
+            last = nowMs_ >= x.toMs;
+            break;
+        }
+        if (!due)
+            continue;
+        if (!Holds(x.condition)) {
+            st.done = true;
+            ++summary_.failed;
+            Event e{EventKind::ExpectFailed, nowMs_ / 1000.0, locationM_, speedKmh_, "expect FAILED (line " + std::to_string(x.line) + "): " + x.text,
+                    -1, 0, x.line, x.text, Seen(x.condition)};
+            for (RunSink* sink : sinks_)
+                sink->OnEvent(e);
+        } else if (last) {
+            st.done = true;
+            ++summary_.passed;
+            Emit(EventKind::ExpectPassed, "expect passed (line " + std::to_string(x.line) + "): " + x.text, x.line);
+        }
+    }
+
+    for (size_t i = 0; i < s_.driver.size(); ++i) {
+        const DriverEntry& d = s_.driver[i];
+        if (d.trigger != Trigger::When)
+            continue;
+        DriverState& st = driver_[i];
+        const bool now = Holds(d.when);
+        if (now && !st.wasTrue && !st.done && st.fireAt == NEVER) {
+            st.fireAt = nowMs_ + d.afterMs;
+            st.done = d.once;
+        }
+        st.wasTrue = now;
+    }
+}
+
+RunSummary Runner::Run()
+{
+    Start();
+    const double dtS = s_.frameMs / 1000.0;
+    for (frame_ = 0; static_cast<int64_t>(frame_) * s_.frameMs <= s_.durationMs; ++frame_) {
+        nowMs_ = frame_ * s_.frameMs;
+        const double from = locationM_;
+        if (frame_ > 0) {
+            speedKmh_ = static_cast<float>(NextSpeed(s_, speedKmh_, output_, dtS));
+            locationM_ += speedKmh_ / 3.6 * dtS;
+            host_.state.trainSpeed = static_cast<float>(speedKmh_);
+            host_.state.routeLocation = locationM_;
+            host_.state.clockMs = static_cast<int32_t>(s_.startClockMs + nowMs_);
+            SendBeacons(from, locationM_);
+        }
+        ApplyDriver(from, locationM_);
+        output_ = host_.ElapseUnturned();
+        Observe(from, locationM_);
+        FrameState f{frame_, nowMs_ / 1000.0, host_.state.clockMs, locationM_, speedKmh_, output_,
+                     driverBrake_, driverPower_, driverReverser_, host_.PanelArray(), host_.SoundArray()};
+        for (RunSink* sink : sinks_)
+            sink->OnFrame(f);
+        host_.TurnPlayedSounds();
+        for (size_t i = firstSound_; i < channelIndex_.size(); ++i)
+            previous_[i] = host_.Sound(channelIndex_[i]);
+    }
+    summary_.frames = frame_;
+
+    /* A place never passed: its expectation cannot have held. */
+    for (size_t i = 0; i < s_.expect.size(); ++i) {
+        const Expectation& x = s_.expect[i];
+        if (expect_[i].done)
+            continue;
+        ++summary_.failed;
+        Event e{EventKind::ExpectFailed, s_.durationMs / 1000.0, locationM_, speedKmh_, "expect FAILED (line " + std::to_string(x.line) + "): " + x.text,
+                -1, 0, x.line, x.text, "the train never passed " + Shortest(x.atM) + " m"};
+        for (RunSink* sink : sinks_)
+            sink->OnEvent(e);
+    }
+    return summary_;
+}
+
+} // namespace
+
+double NextSpeed(const Scenario& s, double speedKmh, const ATS_OUTPUTHANDLES& output, double dtS)
+{
+    const double traction = output.reverser == 0 ? 0.0
+                                                 : s.acceleration * output.power / s.powerNotches * output.reverser;
+    double retard = s.resistance;
+    if (output.brake > s.brakeNotches)
+        retard += s.emergencyDeceleration;
+    else if (output.brake > 0)
+        retard += s.deceleration * output.brake / s.brakeNotches;
+    double v = speedKmh + traction * dtS;
+    if (v > 0)
+        v = std::max(0.0, v - retard * dtS);
+    else if (v < 0)
+        v = std::min(0.0, v + retard * dtS);
+    return v;
+}
+
+RunSummary RunScenario(const Scenario& s, const fs::path& library, const std::vector<RunSink*>& sinks)
+{
+    PluginHost::SetLibrary(library);
+    TrainFolder folder;
+    folder.libraryName = library.filename().string();
+    folder.hasConfig = !s.config.empty();
+    if (folder.hasConfig)
+        folder.config = ReadBytes(s.config);
+    PluginHost host(folder);
+    host.SetLogging(false);
+
+    RunInfo info{s.title,          s.file,     library.string(), s.brakeNotches, s.powerNotches,
+                 s.frameMs,        s.durationMs / 1000.0, s.fitting.channels};
+    for (RunSink* sink : sinks)
+        sink->Begin(info);
+    RunSummary summary = Runner(s, host, sinks).Run();
+    for (RunSink* sink : sinks)
+        sink->End(summary);
+    return summary;
+}
+
+} // namespace footplate

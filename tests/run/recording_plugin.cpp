@@ -1,0 +1,72 @@
+/*
+** A plug-in for testing the host's side of a run: it appends every call it
+** receives, with its arguments, to the file named by FOOTPLATE_RECORD, and
+** answers as the simplest train would: Elapse returns the driver's handles,
+** a beacon plays sound 0 once at the next frame, and panel element 0 counts
+** the key presses. Built without SetBeaconData (FOOTPLATE_LACK_BEACON) it is
+** a plug-in that lacks an entry point.
+*/
+#include "atsplugin.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+ATS_OUTPUTHANDLES handles{};
+bool beaconPending = false;
+int keyPresses = 0;
+
+void Record(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+void Record(const char* format, ...)
+{
+    const char* path = std::getenv("FOOTPLATE_RECORD");
+    if (path == nullptr)
+        return;
+    FILE* f = std::fopen(path, "a");
+    if (f == nullptr)
+        return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(f, format, args);
+    va_end(args);
+    std::fputc('\n', f);
+    std::fclose(f);
+}
+
+} // namespace
+
+extern "C" {
+ATSEXPORT void ATSCALL Load() { Record("Load"); }
+ATSEXPORT void ATSCALL Dispose() { Record("Dispose"); }
+ATSEXPORT int32_t ATSCALL GetPluginVersion() { return ATS_VERSION; }
+ATSEXPORT void ATSCALL SetVehicleSpec(ATS_VEHICLESPEC s) { Record("SetVehicleSpec %d %d", s.brakeNotchCount, s.powerNotchCount); }
+ATSEXPORT void ATSCALL Initialize(int32_t mode) { Record("Initialize %d", mode); }
+ATSEXPORT ATS_OUTPUTHANDLES ATSCALL Elapse(ATS_VEHICLESTATE s, int32_t* panel, int32_t* sound)
+{
+    Record("Elapse %d %.3f %.3f", s.clockMs, s.routeLocation, static_cast<double>(s.trainSpeed));
+    if (beaconPending)
+        sound[0] = ATS_SOUND_PLAY;
+    beaconPending = false;
+    panel[0] = keyPresses;
+    return handles;
+}
+ATSEXPORT void ATSCALL SetPower(int32_t n) { Record("SetPower %d", n); handles.power = n; }
+ATSEXPORT void ATSCALL SetBrake(int32_t n) { Record("SetBrake %d", n); handles.brake = n; }
+ATSEXPORT void ATSCALL SetReverser(int32_t r) { Record("SetReverser %d", r); handles.reverser = r; }
+ATSEXPORT void ATSCALL KeyDown(int32_t k) { Record("KeyDown %d", k); ++keyPresses; }
+ATSEXPORT void ATSCALL KeyUp(int32_t k) { Record("KeyUp %d", k); }
+ATSEXPORT void ATSCALL HornBlow(int32_t h) { Record("HornBlow %d", h); }
+ATSEXPORT void ATSCALL DoorOpen() { Record("DoorOpen"); }
+ATSEXPORT void ATSCALL DoorClose() { Record("DoorClose"); }
+ATSEXPORT void ATSCALL SetSignal(int32_t s) { Record("SetSignal %d", s); }
+#if !defined(FOOTPLATE_LACK_BEACON)
+ATSEXPORT void ATSCALL SetBeaconData(ATS_BEACONDATA b)
+{
+    Record("SetBeaconData %d %d %d", b.beaconType, b.beaconSignal, b.beaconData);
+    beaconPending = true;
+}
+#endif
+}

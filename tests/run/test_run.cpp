@@ -1,0 +1,519 @@
+/*
+** footplate run, tested as a user meets it: each test writes a scenario (and
+** a configuration) into a folder of its own, runs the built footplate program
+** there, and compares the exit status and the exact lines it wrote. The
+** recording plug-in writes down every call the host makes, so the order of a
+** frame can be read back call by call.
+*/
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+struct Result {
+    int         status;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+/* The configuration most tests use: AWS with its lamp, horn and bell, and a door lamp pair. */
+const char* const CONFIG =
+    "SafetySystem=1\n"
+    "AWSAlrm.bmp=10\n"
+    "AWSAlrm.wav=10\n"
+    "AWSClear.wav=11\n"
+    "AWSAckn.key=7\n"
+    "CarDrsOpenLeft,Rght.bmp=20,21\n";
+
+/* The recording plug-in names its panel element 0 and sound 0 through these keys. */
+const char* const RECORDING_CONFIG = "AWSAlrm.bmp=0\nAWSAlrm.wav=0\nAWSAckn.key=7\n";
+
+class RunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/footplate-run-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        Write("ATS.cfg", CONFIG);
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+    void Write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
+    }
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+    /* Runs "footplate run ARGS" in the test's folder with a plug-in: a built one
+       is copied into a train folder there as ATS.dll, beside the test's ATS.cfg;
+       any other path is passed as it is. */
+    Result Run(const std::string& args, const std::string& plugin = FOOTPLATE_PLUGIN)
+    {
+        std::string use = plugin;
+        if (plugin == FOOTPLATE_PLUGIN || plugin == RECORDING_PLUGIN) {
+            use = Path("train/ATS.dll");
+            std::system(("mkdir -p '" + Path("train") + "' && cp '" + plugin + "' '" + use + "' && cp '" +
+                         Path("ATS.cfg") + "' '" + Path("train/ATS.cfg") + "'").c_str());
+        }
+        std::string command = "cd '" + dir_ + "' && FOOTPLATE_RECORD='" + Path("calls.txt") + "' '" +
+                              FOOTPLATE_PROGRAM + "' run " + args + " --plugin '" + use + "' >out.txt 2>err.txt";
+        int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(Path("out.txt")), ReadFile(Path("err.txt"))};
+    }
+
+    /* The calls the recording plug-in received. */
+    std::vector<std::string> Calls() { return Lines(ReadFile(Path("calls.txt"))); }
+
+    /* The trace's rows as fields, header first. */
+    std::vector<std::vector<std::string>> Trace(const std::string& name)
+    {
+        std::vector<std::vector<std::string>> rows;
+        for (const std::string& line : Lines(ReadFile(Path(name)))) {
+            std::vector<std::string> fields;
+            std::istringstream in(line);
+            for (std::string f; std::getline(in, f, ',');)
+                fields.push_back(f);
+            rows.push_back(fields);
+        }
+        return rows;
+    }
+
+    std::string dir_;
+};
+
+/* Writes the first bytes of a library file of the given kind. */
+std::string ElfHead(int bits, int machine)
+{
+    std::string h(64, '\0');
+    h[0] = 0x7F, h[1] = 'E', h[2] = 'L', h[3] = 'F';
+    h[4] = static_cast<char>(bits == 32 ? 1 : 2);
+    h[18] = static_cast<char>(machine & 0xFF);
+    h[19] = static_cast<char>(machine >> 8);
+    return h;
+}
+
+std::string PeHead(int machine)
+{
+    std::string h(256, '\0');
+    h[0] = 'M', h[1] = 'Z';
+    h[0x3C] = static_cast<char>(0x80);
+    h[0x80] = 'P', h[0x81] = 'E';
+    h[0x84] = static_cast<char>(machine & 0xFF);
+    h[0x85] = static_cast<char>(machine >> 8);
+    return h;
+}
+
+TEST_F(RunTest, EveryUnusableScenarioIsNamedWithFileAndLineAndRunsNothing)
+{
+    struct Case {
+        const char* reason;
+        std::string scenario;
+        std::string error;   /* the whole line on stderr */
+    } cases[] = {
+        {"a misspelt field, with the nearest name", "[train]\nbrake_notch = 8\n",
+         "s.toml:2: error: unknown field \"brake_notch\" in [train] (did you mean \"brake_notches\"?)"},
+        {"a misspelt section", "title = \"x\"\n[trian]\n",
+         "s.toml:2: error: unknown section [trian] (did you mean \"train\"?)"},
+        {"a misspelt entry list", "[[expects]]\nat_s = 1\nbrake = 0\n",
+         "s.toml:1: error: unknown section [[expects]] (did you mean \"expect\"?)"},
+        {"a misspelt field in a condition", "[[driver]]\nwhen = { brak = 1 }\npower = 1\n",
+         "s.toml:2: error: unknown field \"brak\" in a \"when\" condition (did you mean \"brake\"?)"},
+        {"a field of the wrong type", "[run]\nframe_ms = \"20\"\n", "s.toml:2: error: \"frame_ms\" must be an integer"},
+        {"an entry list written as one table", "[beacon]\nat_m = 1\n",
+         "s.toml:1: error: \"beacon\" must be written as [[beacon]] entries"},
+        {"a zero frame", "[run]\nframe_ms = 0\n", "s.toml:2: error: \"frame_ms\" must be from 1 to 60000, not 0"},
+        {"a negative frame", "[run]\nframe_ms = -20\n",
+         "s.toml:2: error: \"frame_ms\" must be from 1 to 60000, not -20"},
+        {"a driver entry with no trigger", "[[driver]]\npower = 1\n",
+         "s.toml:1: error: a driver entry needs one trigger: \"at_s\", \"at_m\" or \"when\""},
+        {"a driver entry with two actions", "[[driver]]\nat_s = 1\npower = 1\nbrake = 2\n",
+         "s.toml:1: error: a driver entry takes one action, not both \"brake\" and \"power\""},
+        {"a notch beyond the train's", "[train]\npower_notches = 4\n[[driver]]\nat_s = 1\npower = 5\n",
+         "s.toml:5: error: \"power\" must be from 0 to 4, not 5"},
+        {"a key name that is no key", "[[driver]]\nat_s = 1\npress = \"AWSAckn.kee\"\n",
+         "s.toml:3: error: \"AWSAckn.kee\" is no key name (S, A1, A2, B1, B2, C1, C2, D to L) or configuration key "
+         "(did you mean \"AWSAckn.key\"?)"},
+        {"a key the configuration leaves not fitted", "[[driver]]\nat_s = 1\nkey_down = \"TPWSLUTSOvrRid.key\"\n",
+         "s.toml:3: error: \"TPWSLUTSOvrRid.key\" is not fitted: ATS.cfg gives it -1"},
+        {"an element name that is no key", "[[expect]]\nat_s = 1\npanel = { \"AWSAlrn.bmp\" = 1 }\n",
+         "s.toml:3: error: \"AWSAlrn.bmp\" is no configuration key (did you mean \"AWSAlrm.bmp\"?)"},
+        {"an element the configuration leaves not fitted", "[[expect]]\nat_s = 1\npanel = { \"Vigl.bmp\" = 1 }\n",
+         "s.toml:3: error: \"Vigl.bmp\" is not fitted: ATS.cfg gives it -1"},
+        {"a second element the key does not place", "[[expect]]\nat_s = 1\npanel = { \"AWSAlrm.bmp#2\" = 1 }\n",
+         "s.toml:3: error: \"AWSAlrm.bmp#2\" is not fitted: ATS.cfg places no second panel element with "
+         "\"AWSAlrm.bmp=\""},
+        {"a sound named as a panel element", "[[expect]]\nat_s = 1\npanel = { \"AWSAlrm.wav\" = 1 }\n",
+         "s.toml:3: error: \"AWSAlrm.wav\" places a sound, not a panel element"},
+        {"a window that ends before it starts", "[[expect]]\nduring = [5.0, 2.5]\nbrake = 0\n",
+         "s.toml:2: error: \"during\" ends (2.5 s) before it starts (5 s)"},
+        {"an expectation after the run's end", "[run]\nduration_s = 10\n[[expect]]\nat_s = 11\nbrake = 0\n",
+         "s.toml:4: error: \"at_s\" 11 is after the run's end (duration_s 10)"},
+        {"an expectation with nothing to check", "[[expect]]\nat_s = 1\n",
+         "s.toml:1: error: an expectation needs something to check: brake, power, reverser, speed_kmh, location_m, "
+         "panel or sound"},
+        {"a sound value with no name", "[[expect]]\nat_s = 1\nsound = { \"AWSAlrm.wav\" = \"looping\" }\n",
+         "s.toml:3: error: \"sound \"AWSAlrm.wav\"\" must be \"stop\", \"loop\", \"play\" or \"continue\" or a "
+         "number, not \"looping\""},
+        {"a configuration that is not there", "[train]\nconfig = \"missing.cfg\"\n",
+         "s.toml:2: error: the configuration \"missing.cfg\" cannot be found (looked for missing.cfg)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        Write("s.toml", c.scenario);
+        Result r = Run("s.toml");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.error + "\n");
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(RunTest, TomlSyntaxErrorsCarryTheirLine)
+{
+    Write("s.toml", "title = \"x\"\n[run]\nframe_ms = = 3\n");
+    Result r = Run("s.toml");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("s.toml:3: error: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(RunTest, AnUnusablePluginIsNamedAndNothingRuns)
+{
+    Write("s.toml", "[run]\nduration_s = 1\n");
+    Write("dll32.dll", PeHead(0x14C));
+    Write("dll64.dll", PeHead(0x8664));
+    Write("elf32.dll", ElfHead(32, 3));
+    Write("arm.dll", ElfHead(64, 183));
+    Write("text.dll", "not a library at all\n");
+    struct Case {
+        const char* reason;
+        std::string plugin;
+        std::string error;
+    } cases[] = {
+        {"no file", Path("nothere.dll"), Path("nothere.dll") + ": error: no plug-in library here"},
+        {"a 32-bit Windows library", Path("dll32.dll"),
+         Path("dll32.dll") + ": error: a 32-bit Windows library; this footplate drives 64-bit Linux plug-ins "
+                             "(use footplate.exe on Windows or under Wine)"},
+        {"a 64-bit Windows library", Path("dll64.dll"),
+         Path("dll64.dll") + ": error: a 64-bit Windows library; this footplate drives 64-bit Linux plug-ins "
+                             "(use footplate64.exe on Windows or under Wine)"},
+        {"a 32-bit Linux library", Path("elf32.dll"),
+         Path("elf32.dll") + ": error: a 32-bit Linux library; this footplate drives 64-bit Linux plug-ins"},
+        {"a library for another processor", Path("arm.dll"),
+         Path("arm.dll") + ": error: a Linux library for another processor; this footplate drives 64-bit Linux "
+                           "plug-ins"},
+        {"no library at all", Path("text.dll"),
+         Path("text.dll") + ": error: not a plug-in library (neither a Windows DLL nor a Linux shared object)"},
+        {"an entry point missing", LACKING_PLUGIN,
+         std::string(LACKING_PLUGIN) + ": error: the plug-in lacks the entry point SetBeaconData"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        Result r = Run("s.toml", c.plugin);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.error + "\n");
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(RunTest, HostCallsComeInTheSimulatorsOrderBeforeAndInEachFrame)
+{
+    Write("ATS.cfg", RECORDING_CONFIG);
+    /* 36 km/h with no resistance: 5 m in each half-second frame. */
+    Write("s.toml", "[train]\nresistance = 0\n"
+                    "[run]\nframe_ms = 500\nduration_s = 1.5\nstart_speed_kmh = 36\n"
+                    "[[beacon]]\nat_m = 10\ntype = \"aws\"\nsignal = 4\n"
+                    "[[driver]]\nat_s = 0.5\npress = \"A1\"\nhold_s = 0.5\n"
+                    "[[driver]]\nat_s = 1.0\npower = 2\n"
+                    "[[expect]]\nat_s = 1.0\npower = 2\nsound = { \"AWSAlrm.wav\" = \"play\" }\n"
+                    "[[expect]]\nat_s = 1.5\nsound = { \"AWSAlrm.wav\" = \"continue\" }\n");
+    Result r = Run("s.toml", RECORDING_PLUGIN);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::vector<std::string> expected = {
+        "Load", "SetVehicleSpec 8 5", "Initialize 2", "SetPower 0", "SetBrake 0", "SetReverser 0",
+        "Elapse 28800000 0.000 36.000",
+        "KeyDown 1", "Elapse 28800500 5.000 36.000",
+        /* the beacon passed, then the driver in file order (the release of the press first), then the frame */
+        "SetBeaconData 44000 4 0", "KeyUp 1", "SetPower 2", "Elapse 28801000 10.000 36.000",
+        "Elapse 28801500 15.000 36.000", "Dispose",
+    };
+    EXPECT_EQ(Calls(), expected);
+}
+
+TEST_F(RunTest, StartModePutsTheDriversBrakeWhereInitializeDoes)
+{
+    Write("ATS.cfg", RECORDING_CONFIG);
+    struct Case {
+        const char* start;
+        std::string initialize, brake;
+    } cases[] = {
+        {"\"emergency\"", "Initialize 1", "SetBrake 9"},
+        {"\"service\"", "Initialize 0", "SetBrake 8"},
+        {"\"released\"", "Initialize 2", "SetBrake 0"},
+        {"7", "Initialize 7", "SetBrake 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        std::remove(Path("calls.txt").c_str());
+        Write("s.toml", std::string("[train]\nstart = ") + c.start + "\n[run]\nduration_s = 0.02\n");
+        ASSERT_EQ(Run("s.toml", RECORDING_PLUGIN).status, 0);
+        std::vector<std::string> calls = Calls();
+        ASSERT_GE(calls.size(), 6u);
+        EXPECT_EQ(calls[2], c.initialize);
+        EXPECT_EQ(calls[4], c.brake);
+    }
+}
+
+TEST_F(RunTest, TheOutputHandlesMoveTheTrain)
+{
+    Write("ATS.cfg", "");
+    /* Without a configuration the plug-in passes the driver's handles through. */
+    struct Case {
+        const char* reason;
+        std::string train, start, driver;
+        std::string speedAt1s, locationAt1s;
+    } cases[] = {
+        {"full power forward", "", "0", "reverser = 1\n[[driver]]\nat_s = 0\npower = 5", "2.000", "0.283"},
+        {"half power", "power_notches = 4\n", "0", "reverser = 1\n[[driver]]\nat_s = 0\npower = 2", "1.000", "0.142"},
+        {"full power backward", "", "0", "reverser = -1\n[[driver]]\nat_s = 0\npower = 5", "-2.000", "-0.283"},
+        {"power in neutral", "", "0", "power = 5", "0.000", "0.000"},
+        {"full service brake", "", "10", "brake = 8", "7.000", "2.353"},
+        {"emergency brake", "", "10", "brake = \"emergency\"", "5.500", "2.140"},
+        {"coasting against a resistance", "resistance = 1.0\n", "10", "power = 0", "9.000", "2.636"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const bool ownResistance = c.train.find("resistance") != std::string::npos;
+        Write("s.toml", "[train]\nacceleration = 2\n" + std::string(ownResistance ? "" : "resistance = 0\n") + c.train +
+                            "[run]\nframe_ms = 20\nduration_s = 1\nstart_speed_kmh = " + c.start +
+                            "\n[[driver]]\nat_s = 0\n" + c.driver + "\n");
+        ASSERT_EQ(Run("s.toml --trace t.csv").status, 0) << ReadFile(Path("err.txt"));
+        auto rows = Trace("t.csv");
+        ASSERT_EQ(rows.size(), 52u);   /* the header and frames at 0, 0.02 ... 1.00 s */
+        EXPECT_EQ(rows.back()[0], "1.000");
+        EXPECT_EQ(rows.back()[2], c.speedAt1s);
+        EXPECT_EQ(rows.back()[1], c.locationAt1s);
+    }
+}
+
+TEST_F(RunTest, BrakesStopTheTrainAtExactlyZeroAndNeverReverseIt)
+{
+    Write("ATS.cfg", "");
+    for (const char* start : {"2", "-2"}) {
+        SCOPED_TRACE(start);
+        Write("s.toml", std::string("[run]\nframe_ms = 20\nduration_s = 3\nstart_speed_kmh = ") + start +
+                            "\n[[driver]]\nat_s = 0\nbrake = 8\n");
+        ASSERT_EQ(Run("s.toml --trace t.csv").status, 0);
+        auto rows = Trace("t.csv");
+        const double sign = start[0] == '-' ? -1 : 1;
+        std::string stoppedAt;
+        for (size_t i = 1; i < rows.size(); ++i) {
+            EXPECT_GE(sign * std::stod(rows[i][2]), 0.0) << "at " << rows[i][0];
+            if (stoppedAt.empty() && rows[i][2] == "0.000")
+                stoppedAt = rows[i][1];
+            if (!stoppedAt.empty()) {
+                EXPECT_EQ(rows[i][2], "0.000") << "moving again at " << rows[i][0];
+                EXPECT_EQ(rows[i][1], stoppedAt) << "rolling on at " << rows[i][0];
+            }
+        }
+        EXPECT_FALSE(stoppedAt.empty());
+    }
+}
+
+TEST_F(RunTest, BeaconsAreSentAsTheFrontPassesThemInEitherDirection)
+{
+    Write("ATS.cfg", RECORDING_CONFIG);
+    struct Case {
+        const char* reason;
+        std::string run, beacons;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"forward, two in one frame, nearest first", "start_speed_kmh = 36\n",
+         "[[beacon]]\nat_m = 8\ntype = 21\n[[beacon]]\nat_m = 3\ntype = 20\n[[beacon]]\nat_m = 0\ntype = 22\n",
+         {"SetBeaconData 20 0 0", "SetBeaconData 21 0 0"}},
+        {"backward, beacons at one place in file order", "start_speed_kmh = -36\nstart_location_m = 12\n",
+         "[[beacon]]\nat_m = 11\ntype = 20\n[[beacon]]\nat_m = 4\ntype = 21\n[[beacon]]\nat_m = 4\ntype = 22\n"
+         "[[beacon]]\nat_m = 12\ntype = 23\n",
+         {"SetBeaconData 20 0 0", "SetBeaconData 21 0 0", "SetBeaconData 22 0 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        std::remove(Path("calls.txt").c_str());
+        /* 10 m per one-second frame, no resistance; a beacon where the train stands at the start is not passed. */
+        Write("s.toml", "[train]\nresistance = 0\n[run]\nframe_ms = 1000\nduration_s = 1\n" + c.run + c.beacons);
+        ASSERT_EQ(Run("s.toml", RECORDING_PLUGIN).status, 0);
+        std::vector<std::string> sent;
+        for (const std::string& call : Calls())
+            if (call.rfind("SetBeaconData", 0) == 0)
+                sent.push_back(call);
+        EXPECT_EQ(sent, c.sent);
+    }
+}
+
+TEST_F(RunTest, WhenConditionsFireOnEachRisingEdge)
+{
+    Write("ATS.cfg", RECORDING_CONFIG);
+    /* Frames of 0.5 s at 36 km/h, 5 m each: the beacons at 10 and 30 m play sound 0 once in frames 2 and 6. */
+    Write("s.toml", "[train]\nresistance = 0\n[run]\nframe_ms = 500\nduration_s = 4\nstart_speed_kmh = 36\n"
+                    "[[beacon]]\nat_m = 10\ntype = 0\n[[beacon]]\nat_m = 30\ntype = 0\n"
+                    "[[driver]]\nwhen = { sound = { \"AWSAlrm.wav\" = \"play\" } }\npress = \"S\"\n"
+                    "[[driver]]\nwhen = { sound = { \"AWSAlrm.wav\" = \"play\" } }\nonce = true\nafter_s = 1.0\n"
+                    "press = \"L\"\n"
+                    "[[driver]]\nwhen = { location_m = [10, 20] }\npress = \"B1\"\n");
+    ASSERT_EQ(Run("s.toml", RECORDING_PLUGIN).status, 0);
+    std::vector<std::string> seen;
+    for (const std::string& call : Calls())
+        if (call.rfind("KeyDown", 0) == 0 || call.rfind("Elapse", 0) == 0)
+            seen.push_back(call.substr(0, call.find(' ', 8)));
+    const std::vector<std::string> expected = {
+        "Elapse 28800000", "Elapse 28800500", "Elapse 28801000",
+        /* the sound played in the frame at 1.0 s; the location entered [10, 20] then too */
+        "KeyDown 0", "KeyDown 3", "Elapse 28801500",
+        /* once, 1.0 s after the first play only */
+        "KeyDown 15", "Elapse 28802000", "Elapse 28802500", "Elapse 28803000",
+        /* the second play at 3.0 s; the location range is left and not entered again */
+        "KeyDown 0", "Elapse 28803500", "Elapse 28804000",
+    };
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(RunTest, KeysAreNamedByHostNameNumberOrConfigurationKey)
+{
+    Write("ATS.cfg", RECORDING_CONFIG);
+    const std::vector<std::pair<std::string, std::string>> keys = {
+        {"\"S\"", "0"},   {"\"A1\"", "1"}, {"\"A2\"", "2"},           {"\"B1\"", "3"},           {"\"C2\"", "6"},
+        {"\"D\"", "7"},   {"\"E\"", "8"},  {"\"L\"", "15"},           {"12", "12"},              {"\"AWSAckn.key\"", "7"},
+        {"\"AWSAckn.key=\"", "7"}, {"\"ViglAckn.key\"", "2"},
+    };
+    std::string scenario = "[run]\nframe_ms = 100\nduration_s = 2\n";
+    for (size_t i = 0; i < keys.size(); ++i)
+        scenario += "[[driver]]\nat_s = " + std::to_string(0.1 * static_cast<double>(i)) + "\nkey_down = " +
+                    keys[i].first + "\n";
+    Write("s.toml", scenario);
+    ASSERT_EQ(Run("s.toml", RECORDING_PLUGIN).status, 0) << ReadFile(Path("err.txt"));
+    std::vector<std::string> pressed;
+    for (const std::string& call : Calls())
+        if (call.rfind("KeyDown ", 0) == 0)
+            pressed.push_back(call.substr(8));
+    ASSERT_EQ(pressed.size(), keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(pressed[i], keys[i].second) << keys[i].first;
+}
+
+TEST_F(RunTest, TheLogShowsEveryChangeAndEachFailureInABlock)
+{
+    /* An AWS warning at 50 m, never acknowledged: the trip comes 3 s later. */
+    Write("s.toml", "title = \"AWS warning not acknowledged\"\n"
+                    "[run]\nframe_ms = 20\nduration_s = 10\nstart_speed_kmh = 36\n"
+                    "[[beacon]]\nat_m = 50\ntype = \"aws\"\n"
+                    "[[driver]]\nat_s = 0\nreverser = 1\n"
+                    "[[expect]]\nat_s = 9.5\nbrake = \"emergency\"\n"
+                    "[[expect]]\nduring = [0, 10]\nsound = { \"AWSAlrm.wav\" = \"stop\" }\n"
+                    "[[expect]]\nat_m = 500\nspeed_kmh = [0, 5]\n");
+    Result r = Run("s.toml");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "AWS warning not acknowledged\n"
+              "   0.000 s     0.0 m  36.0 km/h  driver reverser 1\n"
+              "   0.000 s     0.0 m  36.0 km/h  brake 0 (driver 0)\n"
+              "   0.000 s     0.0 m  36.0 km/h  power 0 (driver 0)\n"
+              "   0.000 s     0.0 m  36.0 km/h  reverser 1 (driver 1)\n"
+              "   5.040 s    50.0 m  35.5 km/h  beacon aws (44000) signal 0 data 0\n"
+              "   5.040 s    50.0 m  35.5 km/h  AWSAlrm.wav loop\n"
+              "   5.040 s    50.0 m  35.5 km/h  expect FAILED (line 15): AWSAlrm.wav stop\n"
+              /* the warning noted at the clock of the frame before the beacon's event, 5.020 s */
+              "   8.020 s    79.3 m  35.2 km/h  brake 9 (driver 0)\n"
+              "   9.500 s    92.4 m  28.4 km/h  expect passed (line 12): brake 9\n"
+              "  10.000 s    96.1 m  26.1 km/h  expect FAILED (line 18): speed [0, 5] km/h\n"
+              "\n"
+              "FAILED s.toml:15\n"
+              "  when:     5.040 s\n"
+              "  where:    50.0 m at 35.5 km/h\n"
+              "  expected: AWSAlrm.wav stop\n"
+              "  seen:     AWSAlrm.wav loop\n"
+              "\n"
+              "FAILED s.toml:18\n"
+              "  when:     10.000 s\n"
+              "  where:    96.1 m at 26.1 km/h\n"
+              "  expected: speed [0, 5] km/h\n"
+              "  seen:     the train never passed 500 m\n"
+              "\n"
+              "1 passed, 2 failed\n");
+}
+
+TEST_F(RunTest, QuietPrintsOnlyTheFailuresAndTheCount)
+{
+    Write("s.toml", "[run]\nduration_s = 2\n"
+                    "[[expect]]\nat_s = 1\nbrake = 0\n"
+                    "[[expect]]\nduring = [0.5, 1.5]\npower = [1, 5]\nreverser = 0\n");
+    Result r = Run("s.toml --quiet");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "\n"
+                     "FAILED s.toml:6\n"
+                     "  when:     0.500 s\n"
+                     "  where:    0.0 m at 0.0 km/h\n"
+                     "  expected: power [1, 5], reverser 0\n"
+                     "  seen:     power 0, reverser 0\n"
+                     "\n"
+                     "1 passed, 1 failed\n");
+    Write("s.toml", "[run]\nduration_s = 2\n[[expect]]\nat_s = 1\nbrake = 0\n");
+    r = Run("s.toml --quiet");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "1 passed, 0 failed\n");
+}
+
+TEST_F(RunTest, TheTraceHasOneRowPerFrameAndAColumnPerFittedChannel)
+{
+    /* Stopping on a right-side door beacon, then opening the doors: the right door lamp lights. */
+    Write("s.toml", "[run]\nframe_ms = 250\nduration_s = 1\nstart_speed_kmh = 1\n"
+                    "[[beacon]]\nat_m = 0.01\ntype = \"door-side\"\ndata = 1\n"
+                    "[[driver]]\nat_s = 0\nbrake = 8\n"
+                    "[[driver]]\nat_s = 0.5\ndoors = \"open\"\n");
+    ASSERT_EQ(Run("s.toml --trace t.csv").status, 0);
+    /* panel elements by index, then sounds; a key name with a comma is quoted, its second element "#2" */
+    EXPECT_EQ(ReadFile(Path("t.csv")),
+              "time_s,location_m,speed_kmh,brake,power,reverser,driver_brake,driver_power,driver_reverser,"
+              "AWSAlrm.bmp,\"CarDrsOpenLeft,Rght.bmp\",\"CarDrsOpenLeft,Rght.bmp#2\",AWSAlrm.wav,AWSClear.wav\n"
+              "0.000,0.000,1.000,8,0,0,8,0,0,0,0,0,-10000,-10000\n"
+              "0.250,0.016,0.225,8,0,0,8,0,0,0,0,0,-10000,-10000\n"
+              "0.500,0.016,0.000,8,0,0,8,0,0,0,0,1,-10000,-10000\n"
+              "0.750,0.016,0.000,8,0,0,8,0,0,0,0,1,-10000,-10000\n"
+              "1.000,0.016,0.000,8,0,0,8,0,0,0,0,1,-10000,-10000\n");
+}
+
+TEST_F(RunTest, TheDefaultPluginIsTheOneBesideTheProgramWithItsConfiguration)
+{
+    Write("s.toml", "[run]\nduration_s = 0.1\n");
+    std::string command = "cd '" + dir_ + "' && '" + FOOTPLATE_PROGRAM + "' run s.toml --trace t.csv >out.txt 2>err.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(Path("err.txt"));
+    /* The build folder's ATS.dll has no configuration beside it: nothing fitted, no channel. */
+    EXPECT_EQ(Lines(ReadFile(Path("t.csv")))[0],
+              "time_s,location_m,speed_kmh,brake,power,reverser,driver_brake,driver_power,driver_reverser");
+}
+
+} // namespace
