@@ -1,5 +1,5 @@
 /*
-** footplate run SCENARIO.toml [--plugin PATH] [--trace FILE.csv] [--quiet]:
+** footplate run SCENARIO.toml [--plugin PATH] [--trace FILE.csv] [--report FILE.html] [--quiet]:
 ** reads the scenario, checks the plug-in library, and runs it with the
 ** outputs asked for. Every output is a RunSink on the same event stream.
 */
@@ -8,6 +8,7 @@
 #include "library_kind.h"
 #include "log.h"
 #include "plugin_host.h"
+#include "report.h"
 #include "run.h"
 #include "scenario.h"
 #include "trace.h"
@@ -34,6 +35,7 @@ struct RunOptions {
     std::string scenario;
     std::string plugin;
     std::string trace;
+    std::string report;
     bool        quiet = false;
 };
 
@@ -127,12 +129,23 @@ int Run(const RunOptions& o)
     } catch (const std::runtime_error& e) {
         return Fail(o.trace, e.what());
     }
+    ReportSink* report = nullptr;
+    if (!o.report.empty()) {
+        auto page = std::make_unique<ReportSink>();
+        std::string error;
+        if (!page->Open(o.report, error))
+            return Fail(o.report, error);
+        report = page.get();
+        outputs.push_back(std::move(page));
+    }
     std::vector<RunSink*> sinks;
     for (auto& output : outputs)
         sinks.push_back(output.get());
 
     try {
         RunSummary summary = RunScenario(scenario, plugin, sinks);
+        if (report != nullptr && !report->Error().empty())
+            return Fail(o.report, report->Error());
         return summary.failed > 0 ? EXIT_FAILED : EXIT_OK;
     } catch (const PluginLoadError& e) {
         if (!e.entry.empty())
@@ -155,6 +168,7 @@ void AddRunCommand(CLI::App& app, int& status)
     run->add_option("--plugin", options->plugin,
                     "the plug-in library to drive (default: the ATS.dll beside this program)");
     run->add_option("--trace", options->trace, "write one CSV row per frame to this file");
+    run->add_option("--report", options->report, "write the run's report, a page with its timeline, to this HTML file");
     run->add_flag("--quiet", options->quiet, "print only failed expectations and the summary");
     run->callback([options, &status] { status = Run(*options); });
 }

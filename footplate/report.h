@@ -1,0 +1,49 @@
+/*
+** The run report: one self-contained HTML page (no network, no scripts) with
+** the run's title and summary, a timeline drawn as inline SVG (speed, the
+** output brake and power against the driver's, one row per lamp and sound that
+** changed, beacons and driver actions marked, failed expectations in red) and
+** the event log below it.
+**
+** The event log goes to a part file beside the page as the events come, and
+** the timeline is kept downsampled to one column per pixel, so the report's
+** memory does not grow with the length of the run. End writes the page and
+** removes the part file.
+*/
+#ifndef FOOTPLATE_REPORT_H
+#define FOOTPLATE_REPORT_H
+
+#include "events.h"
+
+#include <memory>
+#include <string>
+
+namespace footplate {
+
+class ReportSink final : public RunSink {
+public:
+    ReportSink();
+    ~ReportSink() override;
+    ReportSink(const ReportSink&) = delete;
+    ReportSink& operator=(const ReportSink&) = delete;
+
+    /* Creates the page and its part file at path; false, with error saying what
+       is wrong, when either cannot be made (nothing is left behind). */
+    bool Open(const std::string& path, std::string& error);
+
+    void Begin(const RunInfo& info) override;
+    void OnEvent(const Event& event) override;
+    void OnFrame(const FrameState& frame) override;
+    void End(const RunSummary& summary) override;
+
+    /* After End: empty when the page was written whole, else what went wrong. */
+    const std::string& Error() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
+} // namespace footplate
+
+#endif
