@@ -17,6 +17,10 @@ constexpr int EXIT_UNUSABLE = 2; /* an input could not be used; nothing was run 
 
 /* footplate run SCENARIO.toml: drives the plug-in through a scripted run. */
 void AddRunCommand(CLI::App& app, int& status);
+/* footplate check FILE [--json] [--strict] | --values FILE: what the plug-in makes of an ATS.cfg. */
+void AddCheckCommand(CLI::App& app, int& status);
+/* footplate keys [WORD] [--markdown]: the reference of every key. */
+void AddKeysCommand(CLI::App& app, int& status);
 
 } // namespace footplate
 

@@ -12,6 +12,8 @@ int main(int argc, char** argv)
     app.require_subcommand(1);
     int status = footplate::EXIT_OK;
     footplate::AddRunCommand(app, status);
+    footplate::AddCheckCommand(app, status);
+    footplate::AddKeysCommand(app, status);
 
     try {
         app.parse(argc, argv);

@@ -20,7 +20,7 @@
 static const int PATH_ROOM = 272;
 /* The line buffer; one line stores at most LINE_READ - 1 characters. */
 static const int LINE_BUFFER = 1024;
-static const int LINE_READ = 1023;
+static const int LINE_READ = CONFIG_LINE_LONGEST + 1;
 
 const OptionKeyDef commands[OPTION_COUNT] = {
 #define FOOTPLATE_KEY_DEF(name, text, def) {text, def},
@@ -38,6 +38,9 @@ OptionNode gOpts[OPTION_COUNT] = {
 
 /* True once SetDefaults has run: every link is empty or points at a node LoadConfig made. */
 static bool pointersNullified = false;
+
+const ConfigObserver* gConfigObserver = nullptr;
+
 /* Bytes delivered by the last one-byte read (0 or 1). */
 static int32_t stdio_imitation_temp = 0;
 
@@ -106,8 +109,16 @@ void ReleaseList(OptionNode* head)
     }
 }
 
-/* Stores the values that follow a key on its line, starting at the head. */
-void ReadValues(OptionNode* head, const char* text)
+/* Tells the observer, if any, of one value stored from line[from, end). */
+void TellValue(int index, int32_t value, const char* line, const char* from, const char* end)
+{
+    if (gConfigObserver != nullptr)
+        gConfigObserver->value(gConfigObserver->context, index, value,
+                               static_cast<int>(from - line), static_cast<int>(end - line));
+}
+
+/* Stores the values that follow a key on its line (text, inside line), starting at the head. */
+void ReadValues(OptionNode* head, const char* line, const char* text)
 {
     ReleaseList(head);          /* a later line with the same key replaces all its values */
     head->value = 0;
@@ -115,7 +126,10 @@ void ReadValues(OptionNode* head, const char* text)
     OptionNode* current = head;
     int64_t magnitude = 0;
     bool negative = false;
-    for (const char* c = text; *c != '\0'; ++c) {
+    int index = 0;
+    const char* from = text;
+    const char* c = text;
+    for (; *c != '\0'; ++c) {
         if (*c >= '0' && *c <= '9') {
             magnitude = magnitude * 10 + (*c - '0');
             if (magnitude > MAGNITUDE_LIMIT)
@@ -124,6 +138,7 @@ void ReadValues(OptionNode* head, const char* text)
             negative = true;
         } else if (*c == ',') {
             current->value = FinishValue(magnitude, negative);
+            TellValue(index++, current->value, line, from, c);
             OptionNode* node = new (std::nothrow) OptionNode{0, nullptr};
             if (node == nullptr)
                 return;         /* the key keeps the values read so far */
@@ -131,11 +146,13 @@ void ReadValues(OptionNode* head, const char* text)
             current = node;
             magnitude = 0;
             negative = false;
+            from = c + 1;
         } else {
             break;
         }
     }
     current->value = FinishValue(magnitude, negative);
+    TellValue(index, current->value, line, from, c);
 }
 
 } // namespace
@@ -185,15 +202,20 @@ void ReadConfigFile(PlatformFile file)
     char* line = new (std::nothrow) char[LINE_BUFFER];
     if (line == nullptr)
         return;
-    while (fgets(file, line, LINE_READ) > 0) {
+    int stored;
+    while ((stored = fgets(file, line, LINE_READ)) > 0) {
+        if (gConfigObserver != nullptr)
+            gConfigObserver->line(gConfigObserver->context, line, stored);
         if (line[0] == ';')
             continue;
         int lineLength = TextLength(line);
         int k = MatchKey(line, lineLength);
         if (k < 0)
             continue;
+        if (gConfigObserver != nullptr)
+            gConfigObserver->key(gConfigObserver->context, k);
         int keyLength = TextLength(commands[k].text);
-        ReadValues(&gOpts[k], keyLength < lineLength ? line + keyLength : line + lineLength);
+        ReadValues(&gOpts[k], line, keyLength < lineLength ? line + keyLength : line + lineLength);
     }
     delete[] line;
 }

@@ -142,6 +142,9 @@ enum OptionKey : int {
 };
 static_assert(OPTION_COUNT == 113, "the configuration has 113 keys");
 
+/* The longest line the reader stores; a longer line is read as two or more. */
+#define CONFIG_LINE_LONGEST 1022
+
 /* Each key text lives in a fixed field of this many characters. */
 #define OPTION_KEY_FIELD 40
 
@@ -160,6 +163,27 @@ extern OptionNode         gOpts[OPTION_COUNT];
 
 void SetDefaults();
 void ScrapConfig();
+/*
+** What the reader tells an observer while it reads a file: each line as read
+** (before the comment test), the key it matched, and each value it stored with
+** the characters it came from. The checker tool sets one to explain a file;
+** the plug-in never does, so for it the reading is unchanged.
+*/
+struct ConfigObserver {
+    void* context;
+    /* A line of length characters as read (a NUL inside counts, a line feed does not). */
+    void (*line)(void* context, const char* text, int length);
+    /* The line's key, by index, before its values are read. */
+    void (*key)(void* context, int key);
+    /* Value number index (0 for the first) of the line's key, read from the
+       characters from to end (offsets in the line); end is where the values stop
+       when it is the last. */
+    void (*value)(void* context, int index, int32_t value, int from, int end);
+};
+
+/* The observer of the next readings, or null (the plug-in's own setting). */
+extern const ConfigObserver* gConfigObserver;
+
 /* Reads the ATS.cfg beside the library; with none, every key keeps its default. */
 void LoadConfig();
 /* Reads an open configuration file into the store, from where it stands to

@@ -1,0 +1,70 @@
+/*
+** The checker: reads an ATS.cfg with the plug-in's own reader (src/confload,
+** compiled into the tool, with an observer) and explains what the plug-in
+** will make of it: every line it reads, the key each line sets, the values it
+** holds afterwards, and each finding, with its line and a stable code.
+*/
+#ifndef FOOTPLATE_CHECK_H
+#define FOOTPLATE_CHECK_H
+
+#include "confload.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace footplate {
+
+/* One finding, or a note that follows one. */
+struct Diagnostic {
+    int         line;       /* 1-based line of the file; 0 for the file as a whole */
+    std::string severity;   /* "error", "warning" or "note" */
+    std::string message;
+    std::string code;       /* "FP101" and so on; empty for a note */
+};
+
+/* A kind of finding: its code, severity and what the reference says of it. */
+struct FindingKind {
+    const char* code;
+    const char* severity;   /* "error" or "warning" */
+    const char* title;
+    const char* why;        /* why it matters */
+    const char* fix;        /* how to fix it */
+};
+
+/* Every kind of finding, by code. */
+const std::vector<FindingKind>& FindingKinds();
+
+/* What a key holds after the file is read. */
+struct EffectiveValue {
+    std::vector<int32_t> values;   /* the key's list, first value first */
+    int                  line;     /* the line that set it; 0 for its default */
+};
+
+struct CheckResult {
+    bool                                        readable = false;
+    std::vector<Diagnostic>                     diagnostics;   /* findings in line order, each followed by its notes */
+    std::array<EffectiveValue, OPTION_COUNT>    values;
+    int Errors() const;
+    int Warnings() const;
+};
+
+/* Reads and checks one configuration file. */
+CheckResult CheckConfig(const std::filesystem::path& file);
+
+/* The report as text (FILE:LINE: severity: message [code]), as JSON, and as a table of values. */
+std::string FormatDiagnostics(const std::string& file, const CheckResult& result);
+std::string FormatJson(const std::string& file, const CheckResult& result);
+std::string FormatValues(const std::string& file, const CheckResult& result);
+
+/* The exit status of a check: EXIT_OK, EXIT_FAILED with errors (or warnings when strict), EXIT_UNUSABLE unread. */
+int CheckStatus(const CheckResult& result, bool strict);
+
+/* Makes standard output write bytes as given, so the Windows build prints what the native one does. */
+void UseBinaryOutput();
+
+} // namespace footplate
+
+#endif
