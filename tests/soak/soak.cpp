@@ -6,12 +6,17 @@
 ** trip, a pick-up gap and a rain beacon with the wipers on, and brake to a
 ** stand at the next station. The driver answers every AWS horn and every
 ** vigilance lamp a second after it comes, and the clock of the day passes
-** midnight an hour in.
+** midnight an hour in. The train is the electric unit of examples/emu.
+**
+** The heap is measured with mallinfo2, which counts the blocks that malloc's
+** per-thread cache holds as in use; the test runs with that cache off
+** (GLIBC_TUNABLES=glibc.malloc.tcache_count=0) so that only the blocks in
+** use are counted.
 **
 ** Every frame the output must lie in its ranges and stay off the emergency
 ** brake, every sound command written must be -10000, 0 or 1, and the
-** vigilance lamp must come within one cycle of every acknowledgement while the
-** train is moving; every AWS warning must sound the horn. At the end the heap
+** vigilance lamp must come within one cycle of the driver's last action while
+** the train is moving; every AWS warning must sound the horn. At the end the heap
 ** in use must equal what it was after the first simulated minute.
 **
 ** Usage: footplate_soak PLUGIN CONFIG [HOURS]
@@ -36,13 +41,13 @@ const int32_t N = 7;                    /* brake notches of the unit */
 const int32_t P = 5;                    /* power notches */
 const int64_t FRAMES_PER_SECOND = 60;
 const int32_t DAY_MS = 86400000;        /* the clock of the day wraps here */
-const int32_t START_MS = 82740000;      /* 22:59: midnight comes an hour and a minute in */
+const int32_t START_MS = 82680000;      /* 22:58: midnight comes in the middle of a vigilance cycle */
 const int64_t CYCLE_MS = 240000;        /* one station to the next */
 const int32_t REACTION_MS = 1000;       /* the driver's answer to a horn or a lamp */
 
-/* The elements and sounds and keys of tests/soak/emu.cfg the driver watches and uses. */
+/* The elements, sounds and keys of examples/emu/ATS.cfg that the driver watches and uses. */
 const int AWS_HORN = 10;
-const int VIGILANCE_LAMP = 14;
+const int VIGILANCE_LAMP = 15;
 const int32_t AWS_KEY = 0;
 const int32_t VIGILANCE_KEY = 2;
 const int32_t WIPER_ON_KEY = 5;
@@ -128,7 +133,7 @@ int main(int argc, char** argv)
 
         const int64_t frames = hours * 3600 * FRAMES_PER_SECOND;
         int64_t awsDue = -1, vigilanceDue = -1;     /* ms of the run at which the driver answers; -1 none */
-        int64_t lastAcknowledged = -1;              /* ms of the run when the vigilance cycle last began */
+        int64_t lastAction = -1;                    /* ms of the run when the vigilance cycle last began; -1 standing */
         long awsHorns = 0, vigilancePrompts = 0, awsWarnings = 1;   /* the start-up test sounds the horn too */
         bool hornOn = false, lampOn = false;
         size_t heapAfterMinute = 0;
@@ -179,14 +184,13 @@ int main(int argc, char** argv)
             if (vigilanceDue >= 0 && t >= vigilanceDue) {
                 host.KeyPress(VIGILANCE_KEY);
                 vigilanceDue = -1;
-                lastAcknowledged = t;
             }
 
             double speed = SpeedAt(c);
             if (speed == 0.0)
-                lastAcknowledged = -1;          /* out of service: the cycle starts afresh on departure */
-            else if (lastAcknowledged < 0)
-                lastAcknowledged = t;
+                lastAction = -1;                /* out of service: the cycle starts afresh on departure */
+            else if (lastAction < 0)
+                lastAction = t;
             location += speed / 3.6 / FRAMES_PER_SECOND;
             host.state.clockMs = static_cast<int32_t>((START_MS + t) % DAY_MS);
             host.state.trainSpeed = static_cast<float>(speed);
@@ -198,10 +202,16 @@ int main(int argc, char** argv)
                 Fail(t, "output outside its ranges");
             if (out.brake == N + 1)
                 Fail(t, "the emergency brake was applied");
-            for (const footplate::HostCall& call : host.Log())
+            for (const footplate::HostCall& call : host.Log()) {
+                /* Any handle, horn or key acknowledges the vigilance device. */
+                if (speed != 0.0 && (call.entry == "SetPower" || call.entry == "SetBrake" ||
+                                     call.entry == "SetReverser" || call.entry == "KeyDown" ||
+                                     call.entry == "HornBlow"))
+                    lastAction = t;
                 for (const footplate::ArrayChange& s : call.sound)
                     if (s.after != ATS_SOUND_STOP && s.after != ATS_SOUND_PLAYLOOP && s.after != ATS_SOUND_PLAY)
                         Fail(t, call.entry + " wrote sound command " + std::to_string(s.after));
+            }
             host.ClearLog();
 
             bool horn = host.Sound(AWS_HORN) == ATS_SOUND_PLAYLOOP;
@@ -216,9 +226,8 @@ int main(int argc, char** argv)
                 vigilanceDue = t + REACTION_MS;
             }
             lampOn = lamp;
-            if (lastAcknowledged >= 0 && !lamp && vigilanceDue < 0 &&
-                t - lastAcknowledged > VIGILANCE_CYCLE_MS + 100)
-                Fail(t, "no vigilance lamp a cycle after the last acknowledgement");
+            if (lastAction >= 0 && !lamp && vigilanceDue < 0 && t - lastAction > VIGILANCE_CYCLE_MS + 100)
+                Fail(t, "no vigilance lamp a cycle after the driver's last action");
 
             if (t == 60000)
                 heapAfterMinute = HeapInUse();
