@@ -8,15 +8,17 @@
 #                                   build/fuzz/found-NAME
 #   fuzz/fuzz.sh merge NAME         add the new inputs that reach new code to
 #                                   fuzz/corpus/NAME
+# FUZZ_FLAGS adds libFuzzer options to a run: "-fork=1 -ignore_crashes=1" goes
+# on past a known finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(config entry)
+targets=(config entry scenario check)
 
 # The corpus of a target: its own directory, then the seeds it shares.
 corpus() {
   case $1 in
-    config) echo fuzz/corpus/config fuzz/configs ;;
+    config|check) echo "fuzz/corpus/$1" fuzz/configs ;;
     *) echo "fuzz/corpus/$1" ;;
   esac
 }
@@ -45,7 +47,8 @@ case "${1:-}" in
     # shellcheck disable=SC2046
     dict=()
     [ -f "build/fuzz/fuzz_$name.dict" ] && dict=(-dict="build/fuzz/fuzz_$name.dict")
-    exec build/fuzz/fuzz_$name "${dict[@]}" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
+    # shellcheck disable=SC2086
+    exec build/fuzz/fuzz_$name "${dict[@]}" ${FUZZ_FLAGS:-} -max_total_time="$seconds" -max_len=4096 -len_control=0 -print_final_stats=1 \
       -artifact_prefix="build/fuzz/found-$name/" "build/fuzz/new-$name" $(corpus "$name")
     ;;
   merge)
@@ -53,7 +56,7 @@ case "${1:-}" in
     build/fuzz/fuzz_$name -merge=1 "fuzz/corpus/$name" "build/fuzz/new-$name"
     ;;
   *)
-    sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
+ sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

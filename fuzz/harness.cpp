@@ -39,11 +39,16 @@ void CheckArbitration(const char* after, long index)
         Broken(after, index, "output reverser outside -1..1", gHandles.reverser);
 
     int32_t emergencies = ProbeAwsHolds() + ProbeTpwsHolds() + ProbeVigilanceHolds();
+    /* The position each party holds a brake request for, -1 for none. */
+    const int32_t held[] = {
+        gDriver.brake, ProbeNeutralBrakeHeld(), ProbeDoorBrakeHeld(), ProbeAwsHolds() ? n + 1 : -1,
+        ProbeTpwsHolds() ? n + 1 : -1, ProbeVigilanceHolds() ? n + 1 : -1, ProbeOverspeedHolds() ? n : -1,
+    };
     int32_t highest = -1;
     for (int32_t notch = 0; notch <= n + 1; ++notch) {
-        int32_t expected = (gDriver.brake == notch) + (ProbeNeutralBrakeHeld() == notch)
-                         + (ProbeDoorBrakeHeld() == notch) + (notch == n + 1 ? emergencies : 0)
-                         + (notch == n && ProbeOverspeedHolds());
+        int32_t expected = 0;
+        for (int32_t position : held)
+            expected += position == notch;
         int32_t count = ProbeBrakeCount(notch);
         if (count != expected)
             Broken(after, index, "brake count differs from the requests held at notch", notch);
