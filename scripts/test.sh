@@ -22,5 +22,5 @@ done
 
 # The fuzz targets (clang, under the sanitizers), each run once over its corpus.
 echo "== fuzz"
-{ fuzz/fuzz.sh build >/dev/null && fuzz/fuzz.sh regress; } || status=1
+{ fuzz/fuzz.sh build && fuzz/fuzz.sh regress; } || status=1
 exit $status
