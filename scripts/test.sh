@@ -28,4 +28,8 @@ if scripts/package.sh build build/release-test; then
 else
   status=1
 fi
+
+# The fuzz targets (clang, under the sanitizers), each run once over its corpus.
+echo "== fuzz"
+{ fuzz/fuzz.sh build && fuzz/fuzz.sh regress; } || status=1
 exit $status

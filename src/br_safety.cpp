@@ -21,6 +21,7 @@
 #include "br_safety.h"
 
 #include "confload.h"
+#include "probe.h"
 #include "tools.h"
 #include "traincontrol.h"
 
@@ -412,3 +413,8 @@ void BRSafetyReverserMovedOff()
     }
     tpwsStartupTest = TEST_RUNNING;
 }
+
+#ifdef FOOTPLATE_PROBE
+bool ProbeAwsHolds() { return awsStop; }
+bool ProbeTpwsHolds() { return tpwsTrainstop; }
+#endif

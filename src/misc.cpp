@@ -16,6 +16,7 @@
 #include "misc.h"
 
 #include "confload.h"
+#include "probe.h"
 #include "tools.h"
 #include "traincontrol.h"
 
@@ -188,3 +189,7 @@ void hornSounded(int32_t horn)
     hornDuration = duration;
     SetPanel(lamp, 1);
 }
+
+#ifdef FOOTPLATE_PROBE
+int32_t ProbeDoorBrakeHeld() { return doorBrakeHeld; }
+#endif

@@ -14,6 +14,7 @@
 #include "speedcontrol.h"
 
 #include "confload.h"
+#include "probe.h"
 #include "tools.h"
 #include "traincontrol.h"
 
@@ -64,3 +65,7 @@ void CheckSpeed(float speed)
         }
     }
 }
+
+#ifdef FOOTPLATE_PROBE
+bool ProbeOverspeedHolds() { return brakingSequence; }
+#endif

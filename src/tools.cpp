@@ -12,6 +12,15 @@ int32_t ClockDiff(int32_t now, int32_t then)
     return static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(then));
 }
 
+/* A host's clock of the day starts again at 0 at midnight. */
+static const int32_t DAY_MS = 86400000;
+
+int32_t ClockElapsed(int32_t now, int32_t then)
+{
+    int32_t d = ClockDiff(now, then);
+    return d < -DAY_MS / 2 ? d + DAY_MS : d;
+}
+
 int32_t ClockAdd(int32_t a, int32_t b)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
@@ -23,7 +32,7 @@ bool tOn(int32_t& timer, int32_t now, int32_t period)
         timer = now;
         return false;
     }
-    if (ClockDiff(now, timer) < period)
+    if (ClockElapsed(now, timer) < period)
         return false;
     timer = ClockAdd(timer, period);
     return true;
@@ -53,7 +62,7 @@ void ShowIndicator(Indicator& indicator)
     if (indicator.flashTimer != NOT_FLASHING && period != nullptr) {
         if (indicator.flashTimer == 0) {
             indicator.flashTimer = AsFlashTimer(gState.clockMs);
-        } else if (ClockDiff(gState.clockMs, indicator.flashTimer) >= period->value) {
+        } else if (ClockElapsed(gState.clockMs, indicator.flashTimer) >= period->value) {
             indicator.flashTimer = AsFlashTimer(ClockAdd(indicator.flashTimer, period->value));
             indicator.lit = !indicator.lit;
         }

@@ -11,12 +11,18 @@
 #include <cstdint>
 
 /* The periodic timer test. A timer of 0 is armed at now (never due on that
-   call); an armed timer is due when now - timer reaches period, and then
-   advances by exactly one period, keeping its phase. Differences wrap. */
+   call); an armed timer is due when the time elapsed since it (ClockElapsed)
+   reaches period, and then advances by exactly one period, keeping its
+   phase. Differences wrap, and a delay runs on across midnight. */
 bool tOn(int32_t& timer, int32_t now, int32_t period);
 
 /* now - then as a signed 32-bit difference, wrapping like the host's clock. */
 int32_t ClockDiff(int32_t now, int32_t then);
+
+/* The time from then to now on the clock of the day: ClockDiff, except that a
+   clock more than half a day behind then has passed midnight and started
+   again at 0, so the day is added. Every delay is measured by it. */
+int32_t ClockElapsed(int32_t now, int32_t then);
 
 /* a + b wrapping as two's complement (timer arithmetic). */
 int32_t ClockAdd(int32_t a, int32_t b);

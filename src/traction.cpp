@@ -445,7 +445,7 @@ static void RunSteam()
 static void CutOffStep(int32_t key)
 {
     int32_t now = gState.clockMs;
-    if (cutoffDelayRunning && ClockDiff(now, cutoffChangeTimer) < Opt(OPT_CutOffDela))
+    if (cutoffDelayRunning && ClockElapsed(now, cutoffChangeTimer) < Opt(OPT_CutOffDela))
         return;
     cutoffDelayRunning = true;
     cutoffChangeTimer = now;

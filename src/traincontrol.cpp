@@ -13,6 +13,7 @@
 
 #include "atsplugin.h"
 #include "confload.h"
+#include "probe.h"
 #include "tools.h"
 
 #include <new>
@@ -203,3 +204,15 @@ int32_t PowerNotches()
 {
     return powerNotches;
 }
+
+#ifdef FOOTPLATE_PROBE
+static int32_t ProbeCount(const int32_t* counters, int32_t size, int32_t index)
+{
+    return counters == nullptr || index < 0 || index >= size ? -1 : counters[index];
+}
+
+int32_t ProbeBrakeCount(int32_t notch) { return ProbeCount(brakeLock, brakeNotches + 2, notch); }
+int32_t ProbePowerCount(int32_t notch) { return ProbeCount(powerLock, powerNotches + 1, notch); }
+int32_t ProbeReverserCount(int32_t position) { return ProbeCount(reverserLock, 3, position + 1); }
+int32_t ProbeNeutralBrakeHeld() { return neutralBrakeHeld ? NeutralBrake() : -1; }
+#endif

@@ -17,6 +17,7 @@
 #include "vigilance.h"
 
 #include "confload.h"
+#include "probe.h"
 #include "tools.h"
 #include "traincontrol.h"
 
@@ -134,3 +135,7 @@ void VigilanceKeyPressed(int32_t number, bool isKey)
     if (Opt(OPT_ViglAcknMode) == 0 || IsAcknowledgeKey(number, isKey))
         Restart();
 }
+
+#ifdef FOOTPLATE_PROBE
+bool ProbeVigilanceHolds() { return phase == PHASE_TRIPPED; }
+#endif

@@ -352,3 +352,37 @@ TEST(SafetyInterplay, NoSafetyRequestIsEverLost)
         EXPECT_GT(seen.together, 0);
     }
 }
+
+/* A host whose clock gives the time of day starts again at 0 at midnight;
+   every delay that runs across it still runs out, by the time it was set for. */
+TEST(Midnight, DelaysRunAcrossTheClockOfTheDayStartingAgain)
+{
+    constexpr int32_t DAY = 86400000;
+    auto host = StartTrain(FITTED);
+    host->SetTime(DAY - 30000);
+    host->SetSpeed(50.0f);
+    host->SetReverser(1);
+    host->SetPower(1);
+    host->Elapse();
+    host->KeyPress(VIGL_KEY);           /* the 4 s cycle of power notch 1 starts 30 s before midnight */
+    host->SetTime(DAY - 1000);
+    host->Elapse();
+    host->SetBeaconData(44001, 0, 0);   /* an AWS warning a second before midnight, left unanswered */
+    ASSERT_EQ(host->Sound(2), 0) << "the AWS horn sounds";
+    host->KeyPress(VIGL_KEY);
+    while (host->state.clockMs < DAY - 20) {
+        host->Step(20);
+        ASSERT_LT(host->Output().brake, EMERGENCY);
+    }
+    host->SetTime(0);
+    host->Elapse();
+    EXPECT_LT(host->Output().brake, EMERGENCY) << "no trip at midnight itself";
+    host->RunUntil(AWS_DELAY - 1000 - 20, 20);
+    EXPECT_LT(host->Output().brake, EMERGENCY) << "the deadline is two seconds after the warning";
+    host->RunUntil(AWS_DELAY - 1000 + 20, 20);
+    EXPECT_EQ(host->Output().brake, EMERGENCY) << "the unacknowledged warning trips after midnight";
+    host->RunUntil(4000 - 1000 - 20, 20);
+    EXPECT_EQ(host->Panel(20), 0);
+    host->RunUntil(4000 - 1000 + 20, 20);
+    EXPECT_EQ(host->Panel(20), 1) << "the vigilance lamp lights a cycle after the last acknowledgement";
+}

@@ -45,6 +45,15 @@ TEST(Timer, EdgeCases)
     timer = INT32_MAX - 100;
     EXPECT_TRUE(tOn(timer, INT32_MIN + 100, 200)) << "the difference wraps like the clock";
     EXPECT_EQ(timer, INT32_MIN + 99);
+
+    timer = 86399500;
+    EXPECT_TRUE(tOn(timer, 500, 1000)) << "at midnight the clock of the day starts again at 0";
+    EXPECT_EQ(timer, 86400500);
+    EXPECT_FALSE(tOn(timer, 1000, 1000));
+    EXPECT_TRUE(tOn(timer, 1500, 1000)) << "the phase is kept across midnight";
+
+    timer = 50000000;
+    EXPECT_FALSE(tOn(timer, 10000000, 1000)) << "less than half a day back is a clock going backwards";
 }
 
 TEST(Conversion, FloatToIntTruncatesAndSaturates)
