@@ -88,6 +88,66 @@ std::string Names(const NamedValue* table, size_t count)
     return s;
 }
 
+/* Where a character outside ASCII stands that toml++ cannot safely be given:
+   line 0 when there is none.
+
+   The first such character outside a string or a comment. TOML allows such characters only in
+   strings and comments, so a file that has one elsewhere is wrong anyway; the
+   check comes before toml++ because toml++ 3.3 tests a character there for
+   being whitespace with a table that runs off its end (undefined behaviour).
+   The same test follows the backslash that ends a line in a string, so a
+   character outside ASCII may not be the first one after it either. */
+struct StrayCharacter {
+    int  line;             /* 1 for the first line; 0: none */
+    bool afterBackslash;   /* true: the first after a line-ending backslash in a string */
+};
+
+StrayCharacter FindStrayNonAscii(std::string_view text)
+{
+    const auto nonAscii = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    int line = 1;
+    size_t i = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; /* a byte-order mark is allowed */
+    const auto advance = [&](size_t to) {
+        for (; i < to && i < text.size(); ++i)
+            line += text[i] == '\n';
+    };
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '#') {
+            advance(text.find('\n', i));
+        } else if (c == '"' || c == '\'') {
+            const bool multiLine = text.substr(i, 3) == std::string(3, c);
+            advance(i + (multiLine ? 3 : 1));
+            while (i < text.size()) {
+                const char d = text[i];
+                if (multiLine ? text.substr(i, 3) == std::string(3, c) : d == c) {
+                    advance(i + (multiLine ? 3 : 1));
+                    break;
+                }
+                if (d == '\n' && !multiLine)
+                    break;
+                if (d == '\\' && c == '"') {
+                    advance(i + 1);
+                    if (i < text.size() && blank(text[i])) {
+                        while (i < text.size() && blank(text[i]))
+                            advance(i + 1);
+                        if (i < text.size() && nonAscii(text[i]))
+                            return {line, true};
+                        continue;
+                    }
+                }
+                advance(i + 1);
+            }
+        } else if (nonAscii(c)) {
+            return {line, false};
+        } else {
+            advance(i + 1);
+        }
+    }
+    return {0, false};
+}
+
 class Reader {
 public:
     Reader(const std::string& file, const fs::path& defaultConfig) : file_(file), defaultConfig_(defaultConfig) {}
@@ -561,6 +621,12 @@ Scenario Reader::Read()
         throw ScenarioError(file_ + ": error: cannot be opened");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
+    if (const StrayCharacter stray = FindStrayNonAscii(text); stray.line != 0)
+        throw ScenarioError(file_ + ":" + std::to_string(stray.line) + ": error: " +
+                            (stray.afterBackslash ? "a character outside ASCII straight after a line-ending "
+                                                    "backslash: put an ASCII character before it"
+                                                  : "a character outside ASCII stands outside a string or a "
+                                                    "comment"));
     toml::table doc;
     try {
         doc = toml::parse(text, file_);

@@ -5,6 +5,7 @@
 
 #include "../src/platform.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -17,6 +18,7 @@ const uint8_t* configBytes = nullptr;   /* the configuration, or null for none *
 size_t configSize = 0;
 size_t readPos = 0;                     /* bytes of it delivered since the open */
 bool open = false;                      /* one file at a time, as the reader uses it */
+long readCalls = 0;                     /* read requests since the process began */
 
 /* The one handle the stand-in gives out. */
 const PlatformFile CONFIG_HANDLE = 3;
@@ -51,12 +53,20 @@ PlatformFile PlatformOpenRead(const PathChar* path)
     return CONFIG_HANDLE;
 }
 
-int PlatformReadByte(PlatformFile f, unsigned char* byte)
+int PlatformRead(PlatformFile f, unsigned char* buf, int room)
 {
-    if (f != CONFIG_HANDLE || !open || readPos >= configSize)
+    ++readCalls;
+    if (f != CONFIG_HANDLE || !open || room <= 0 || readPos >= configSize)
         return 0;
-    *byte = configBytes[readPos++];
-    return 1;
+    size_t n = std::min(configSize - readPos, static_cast<size_t>(room));
+    std::memcpy(buf, configBytes + readPos, n);
+    readPos += n;
+    return static_cast<int>(n);
+}
+
+long PlatformReadCalls()
+{
+    return readCalls;
 }
 
 void PlatformClose(PlatformFile f)

@@ -184,6 +184,13 @@ TEST_F(RunTest, EveryUnusableScenarioIsNamedWithFileAndLineAndRunsNothing)
          "number, not \"looping\""},
         {"a configuration that is not there", "[train]\nconfig = \"missing.cfg\"\n",
          "s.toml:2: error: the configuration \"missing.cfg\" cannot be found (looked for missing.cfg)"},
+        {"a character outside ASCII after a value (the TOML parser must never see it)",
+         "# caf\xc3\xa9\ntitle = 'caf\xc3\xa9' \"x\"\xc2\xa1\n",
+         "s.toml:2: error: a character outside ASCII stands outside a string or a comment"},
+        {"a character outside ASCII first after a string's line-ending backslash",
+         "title = \"\"\"\xc3\xa9 \\\n  \xc2\xa1\"\"\"\n",
+         "s.toml:2: error: a character outside ASCII straight after a line-ending backslash: put an ASCII "
+         "character before it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -193,6 +200,15 @@ TEST_F(RunTest, EveryUnusableScenarioIsNamedWithFileAndLineAndRunsNothing)
         EXPECT_EQ(r.err, c.error + "\n");
         EXPECT_EQ(r.out, "");
     }
+}
+
+TEST_F(RunTest, CharactersOutsideAsciiInStringsAndCommentsAreRead)
+{
+    Write("s.toml", "\xef\xbb\xbf# Caf\xc3\xa9 \xe2\x80\x94 Br\xc3\xbc" "ck\ntitle = \"Caf\xc3\xa9 \\\" \xc2\xa1\"\n"
+                    "[run]\nduration_s = 1\n");
+    Result r = Run("s.toml");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(RunTest, TomlSyntaxErrorsCarryTheirLine)
