@@ -14,6 +14,7 @@
 
 #include "atsplugin.h"
 #include "commands.h"
+#include "edit_distance.h"
 #include "key_reference.h"
 #include "platform.h"
 
@@ -298,23 +299,6 @@ int KeyMatchedBy(const std::string& text)
             return k;
     }
     return -1;
-}
-
-size_t EditDistance(const std::string& a, const std::string& b)
-{
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
 }
 
 /* The findings of one file, each with its notes. */
@@ -644,7 +628,7 @@ private:
             std::string key = KeyText(k);
             if (equals == std::string::npos)
                 key.pop_back();
-            size_t d = EditDistance(written, key);
+            size_t d = EditDistance(written, key, false);
             if (d < bestDistance && d * 4 < key.size()) {
                 best = k;
                 bestDistance = d;

@@ -8,6 +8,7 @@
 #include "fitting.h"
 
 #include "confload.h"
+#include "edit_distance.h"
 #include "plugin_host.h"
 
 #include <algorithm>
@@ -79,24 +80,6 @@ std::string Ordinal(size_t n)
     return n < 3 ? words[n] : "value number " + std::to_string(n + 1) + " of";
 }
 
-size_t EditDistance(std::string_view a, std::string_view b)
-{
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            size_t up = row[j];
-            bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) == std::tolower(static_cast<unsigned char>(b[j - 1]));
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-            diagonal = up;
-        }
-    }
-    return row[b.size()];
-}
-
 std::vector<std::string> AllKeyNames()
 {
     std::vector<std::string> names;
@@ -143,7 +126,7 @@ std::string NearestName(std::string_view word, const std::vector<std::string>& c
     std::string best;
     size_t bestDistance = std::max<size_t>(3, word.size() / 3) + 1;
     for (const std::string& c : candidates) {
-        size_t d = EditDistance(word, c);
+        size_t d = EditDistance(word, c, true);
         if (d < bestDistance) {
             bestDistance = d;
             best = c;
