@@ -88,15 +88,17 @@ std::string Names(const NamedValue* table, size_t count)
     return s;
 }
 
-/* Where a character outside ASCII stands that toml++ cannot safely be given:
-   line 0 when there is none.
+/* Where a character outside ASCII stands that toml++ cannot safely be given.
 
-   The first such character outside a string or a comment. TOML allows such characters only in
-   strings and comments, so a file that has one elsewhere is wrong anyway; the
-   check comes before toml++ because toml++ 3.3 tests a character there for
-   being whitespace with a table that runs off its end (undefined behaviour).
-   The same test follows the backslash that ends a line in a string, so a
-   character outside ASCII may not be the first one after it either. */
+   TOML allows such characters only in strings and comments, so a file that
+   has one elsewhere is wrong anyway; the check comes before toml++ because
+   toml++ 3.3 tests a character there for being whitespace with a table that
+   runs off its end (undefined behaviour). It does so while it scans ahead
+   over a bare value, quotes included, so a quote opens a string here only
+   where a string can begin: at the start of a line or after "=", "[", "{",
+   "," or "." (spaces and tabs between). The same test follows the backslash
+   that ends a line in a string, so a character outside ASCII may not be the
+   first one after it either. */
 struct StrayCharacter {
     int  line;             /* 1 for the first line; 0: none */
     bool afterBackslash;   /* true: the first after a line-ending backslash in a string */
@@ -106,7 +108,9 @@ StrayCharacter FindStrayNonAscii(std::string_view text)
 {
     const auto nonAscii = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    const std::string_view stringMayBegin = "\n=[{,.";
     int line = 1;
+    char before = '\n';   /* the last character outside strings and comments, spaces and tabs aside */
     size_t i = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; /* a byte-order mark is allowed */
     const auto advance = [&](size_t to) {
         for (; i < to && i < text.size(); ++i)
@@ -116,9 +120,10 @@ StrayCharacter FindStrayNonAscii(std::string_view text)
         const char c = text[i];
         if (c == '#') {
             advance(text.find('\n', i));
-        } else if (c == '"' || c == '\'') {
+        } else if ((c == '"' || c == '\'') && stringMayBegin.find(before) != std::string_view::npos) {
             const bool multiLine = text.substr(i, 3) == std::string(3, c);
             advance(i + (multiLine ? 3 : 1));
+            before = c;
             while (i < text.size()) {
                 const char d = text[i];
                 if (multiLine ? text.substr(i, 3) == std::string(3, c) : d == c) {
@@ -142,6 +147,8 @@ StrayCharacter FindStrayNonAscii(std::string_view text)
         } else if (nonAscii(c)) {
             return {line, false};
         } else {
+            if (c != ' ' && c != '\t')
+                before = c;
             advance(i + 1);
         }
     }

@@ -187,6 +187,9 @@ TEST_F(RunTest, EveryUnusableScenarioIsNamedWithFileAndLineAndRunsNothing)
         {"a character outside ASCII after a value (the TOML parser must never see it)",
          "# caf\xc3\xa9\ntitle = 'caf\xc3\xa9' \"x\"\xc2\xa1\n",
          "s.toml:2: error: a character outside ASCII stands outside a string or a comment"},
+        {"a quote inside a bare value opens no string, as the TOML parser scans on over it",
+         "title = 'x'\n[run]\nframe_ms = 2)'\xc3\xa9'\n",
+         "s.toml:3: error: a character outside ASCII stands outside a string or a comment"},
         {"a character outside ASCII first after a string's line-ending backslash",
          "title = \"\"\"\xc3\xa9 \\\n  \xc2\xa1\"\"\"\n",
          "s.toml:2: error: a character outside ASCII straight after a line-ending backslash: put an ASCII "
