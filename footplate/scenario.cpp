@@ -96,12 +96,12 @@ std::string Names(const NamedValue* table, size_t count)
    runs off its end (undefined behaviour). It does so while it scans ahead
    over a bare value, quotes included, so a quote opens a string here only
    where a string can begin: at the start of a line or after "=", "[", "{",
-   "," or "." (spaces and tabs between). The same test follows the backslash
-   that ends a line in a string, so a character outside ASCII may not be the
-   first one after it either. */
+   "," or "." (spaces and tabs between). The same test follows a backslash in
+   a string (an escape, or one that ends a line and the blanks after it), so a
+   character outside ASCII may not be the first one after those either. */
 struct StrayCharacter {
     int  line;             /* 1 for the first line; 0: none */
-    bool afterBackslash;   /* true: the first after a line-ending backslash in a string */
+    bool afterBackslash;   /* true: the first after a backslash in a string, blanks aside */
 };
 
 StrayCharacter FindStrayNonAscii(std::string_view text)
@@ -134,6 +134,8 @@ StrayCharacter FindStrayNonAscii(std::string_view text)
                     break;
                 if (d == '\\' && c == '"') {
                     advance(i + 1);
+                    if (i < text.size() && nonAscii(text[i]))
+                        return {line, true};
                     if (i < text.size() && blank(text[i])) {
                         while (i < text.size() && blank(text[i]))
                             advance(i + 1);
@@ -630,8 +632,9 @@ Scenario Reader::Read()
 
     if (const StrayCharacter stray = FindStrayNonAscii(text); stray.line != 0)
         throw ScenarioError(file_ + ":" + std::to_string(stray.line) + ": error: " +
-                            (stray.afterBackslash ? "a character outside ASCII straight after a line-ending "
-                                                    "backslash: put an ASCII character before it"
+                            (stray.afterBackslash ? "a character outside ASCII follows a backslash in a string: an "
+                                                    "escape is ASCII, and so must be the first character "
+                                                    "after a backslash that ends a line"
                                                   : "a character outside ASCII stands outside a string or a "
                                                     "comment"));
     toml::table doc;

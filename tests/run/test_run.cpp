@@ -192,8 +192,12 @@ TEST_F(RunTest, EveryUnusableScenarioIsNamedWithFileAndLineAndRunsNothing)
          "s.toml:3: error: a character outside ASCII stands outside a string or a comment"},
         {"a character outside ASCII first after a string's line-ending backslash",
          "title = \"\"\"\xc3\xa9 \\\n  \xc2\xa1\"\"\"\n",
-         "s.toml:2: error: a character outside ASCII straight after a line-ending backslash: put an ASCII "
-         "character before it"},
+         "s.toml:2: error: a character outside ASCII follows a backslash in a string: an escape is ASCII, and so "
+         "must be the first character after a backslash that ends a line"},
+        {"a character outside ASCII escaped, in a string that the TOML parser takes as a key",
+         "[\"\"\"\\\xef\xb9\xbf\"\"\"]\n",
+         "s.toml:1: error: a character outside ASCII follows a backslash in a string: an escape is ASCII, and so "
+         "must be the first character after a backslash that ends a line"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
