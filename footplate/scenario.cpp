@@ -11,7 +11,9 @@
 
 #include <toml++/toml.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -88,73 +90,105 @@ std::string Names(const NamedValue* table, size_t count)
     return s;
 }
 
-/* Where a character outside ASCII stands that toml++ cannot safely be given.
-
-   TOML allows such characters only in strings and comments, so a file that
-   has one elsewhere is wrong anyway; the check comes before toml++ because
-   toml++ 3.3 tests a character there for being whitespace with a table that
-   runs off its end (undefined behaviour). It does so while it scans ahead
-   over a bare value, quotes included, so a quote opens a string here only
-   where a string can begin: at the start of a line or after "=", "[", "{",
-   "," or "." (spaces and tabs between). The same test follows a backslash in
-   a string (an escape, or one that ends a line and the blanks after it), so a
-   character outside ASCII may not be the first one after those either. */
-struct StrayCharacter {
-    int  line;             /* 1 for the first line; 0: none */
-    bool afterBackslash;   /* true: the first after a backslash in a string, blanks aside */
+/* toml++ 3.3 tests a character outside ASCII for being whitespace with a
+   table that runs off its end for the code points below (undefined behaviour),
+   wherever a character may stand outside a string. So toml++ is never given
+   them: before parsing, each is swapped with one of as many code points at the
+   start of the private use area, which toml++ tests safely and which, like
+   them, are neither whitespace nor anything else TOML gives a meaning to; the
+   swap is its own inverse, and every text taken from the document is swapped
+   back. A file holding them parses exactly as written. */
+struct CodePointRange {
+    char32_t first;
+    char32_t last;
 };
+const CodePointRange UNSAFE_CODE_POINTS[] = {
+    {0xA1, 0x499}, {0x2C5E, 0x2FFF}, {0x3001, 0x3057}, {0xFB26, 0xFEFE}};
+constexpr char32_t SWAP_AREA = 0xE000;   /* the private use area's first code point */
 
-StrayCharacter FindStrayNonAscii(std::string_view text)
+char32_t SwapCodePoint(char32_t c)
 {
-    const auto nonAscii = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    const std::string_view stringMayBegin = "\n=[{,.";
-    int line = 1;
-    char before = '\n';   /* the last character outside strings and comments, spaces and tabs aside */
-    size_t i = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; /* a byte-order mark is allowed */
-    const auto advance = [&](size_t to) {
-        for (; i < to && i < text.size(); ++i)
-            line += text[i] == '\n';
-    };
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == '#') {
-            advance(text.find('\n', i));
-        } else if ((c == '"' || c == '\'') && stringMayBegin.find(before) != std::string_view::npos) {
-            const bool multiLine = text.substr(i, 3) == std::string(3, c);
-            advance(i + (multiLine ? 3 : 1));
-            before = c;
-            while (i < text.size()) {
-                const char d = text[i];
-                if (multiLine ? text.substr(i, 3) == std::string(3, c) : d == c) {
-                    advance(i + (multiLine ? 3 : 1));
-                    break;
-                }
-                if (d == '\n' && !multiLine)
-                    break;
-                if (d == '\\' && c == '"') {
-                    advance(i + 1);
-                    if (i < text.size() && nonAscii(text[i]))
-                        return {line, true};
-                    if (i < text.size() && blank(text[i])) {
-                        while (i < text.size() && blank(text[i]))
-                            advance(i + 1);
-                        if (i < text.size() && nonAscii(text[i]))
-                            return {line, true};
-                        continue;
-                    }
-                }
-                advance(i + 1);
-            }
-        } else if (nonAscii(c)) {
-            return {line, false};
-        } else {
-            if (c != ' ' && c != '\t')
-                before = c;
-            advance(i + 1);
+    char32_t rank = 0;
+    for (const CodePointRange& r : UNSAFE_CODE_POINTS) {
+        if (c >= r.first && c <= r.last)
+            return SWAP_AREA + rank + (c - r.first);
+        rank += r.last - r.first + 1;
+    }
+    if (c >= SWAP_AREA && c < SWAP_AREA + rank) {
+        char32_t offset = c - SWAP_AREA;
+        for (const CodePointRange& r : UNSAFE_CODE_POINTS) {
+            if (offset <= r.last - r.first)
+                return r.first + offset;
+            offset -= r.last - r.first + 1;
         }
     }
-    return {0, false};
+    return c;
+}
+
+/* The text with the code point of every well-formed two- or three-byte UTF-8
+   sequence swapped (every code point swapped lies below U+10000); other bytes
+   stay as they are, for toml++ to report. Lines stay where they are. With
+   escapes, a \u or \U escape of such a code point is swapped too, so that
+   the text toml++ makes of it swaps back to what it names (the same text in a
+   literal string, where it is no escape, is swapped as well: the one case
+   read otherwise than written). */
+std::string SwapUnsafeCodePoints(std::string_view text, bool escapes = false)
+{
+    std::string out;
+    out.reserve(text.size());
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const auto continuation = [&](size_t k) { return k < text.size() && (byte(k) & 0xC0) == 0x80; };
+    for (size_t i = 0; i < text.size();) {
+        if (escapes && text[i] == '\\') {
+            size_t run = i;
+            while (run < text.size() && text[run] == '\\')
+                ++run;
+            const bool escaping = (run - i) % 2 == 1;   /* the last backslash starts an escape */
+            out.append(text.substr(i, run - i));
+            i = run;
+            const size_t digits = !escaping || i >= text.size() ? 0 : text[i] == 'u' ? 4 : text[i] == 'U' ? 8 : 0;
+            uint32_t escaped = 0;
+            if (digits != 0 && i + 1 + digits <= text.size() &&
+                std::from_chars(text.data() + i + 1, text.data() + i + 1 + digits, escaped, 16).ptr ==
+                    text.data() + i + 1 + digits &&
+                SwapCodePoint(escaped) != escaped) {
+                char hex[9];
+                std::snprintf(hex, sizeof hex, digits == 4 ? "%04X" : "%08X",
+                              static_cast<unsigned>(SwapCodePoint(escaped)));
+                out += text[i];
+                out += hex;
+                i += 1 + digits;
+            }
+            continue;
+        }
+        char32_t c = 0;
+        size_t length = 0;
+        if (byte(i) >= 0xC2 && byte(i) <= 0xDF && continuation(i + 1)) {
+            c = (char32_t(byte(i) & 0x1F) << 6) | (byte(i + 1) & 0x3F);
+            length = 2;
+        } else if ((byte(i) & 0xF0) == 0xE0 && continuation(i + 1) && continuation(i + 2)) {
+            c = (char32_t(byte(i) & 0x0F) << 12) | (char32_t(byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F);
+            length = 3;
+            if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))
+                length = 0;   /* overlong or a surrogate: ill-formed, left for toml++ to refuse */
+        }
+        const char32_t swapped = length == 0 ? c : SwapCodePoint(c);
+        if (length == 0 || swapped == c) {
+            const size_t n = length == 0 ? 1 : length;
+            out.append(text.substr(i, n));
+            i += n;
+            continue;
+        }
+        if (swapped < 0x800) {
+            out += static_cast<char>(0xC0 | (swapped >> 6));
+        } else {
+            out += static_cast<char>(0xE0 | (swapped >> 12));
+            out += static_cast<char>(0x80 | ((swapped >> 6) & 0x3F));
+        }
+        out += static_cast<char>(0x80 | (swapped & 0x3F));
+        i += length;
+    }
+    return out;
 }
 
 class Reader {
@@ -207,10 +241,11 @@ void Reader::CheckFields(const toml::table& table, const std::vector<std::string
     if (first == nullptr)
         return;
     const toml::node& node = *table.get(first->str());
-    std::string message = node.is_table()             ? "unknown section [" + std::string(first->str()) + "]"
-                          : node.is_array_of_tables() ? "unknown section [[" + std::string(first->str()) + "]]"
-                                                      : "unknown field " + Quote(first->str()) + where;
-    std::string near = NearestName(first->str(), known);
+    const std::string name = SwapUnsafeCodePoints(first->str());
+    std::string message = node.is_table()             ? "unknown section [" + name + "]"
+                          : node.is_array_of_tables() ? "unknown section [[" + name + "]]"
+                                                      : "unknown field " + Quote(name) + where;
+    std::string near = NearestName(name, known);
     if (!near.empty())
         message += " (did you mean " + Quote(near) + "?)";
     Fail(first->source(), message);
@@ -262,7 +297,7 @@ std::string Reader::String(const toml::node& node, const std::string& field) con
     auto v = node.as_string();
     if (!v)
         Fail(node, Quote(field) + " must be a string");
-    return v->get();
+    return SwapUnsafeCodePoints(v->get());
 }
 
 const toml::table& Reader::Table(const toml::node& node, const std::string& field) const
@@ -288,7 +323,7 @@ int32_t Reader::Named(const toml::node& node, const std::string& field, const Na
         for (size_t i = 0; i < count; ++i)
             if (str->get() == table[i].name)
                 return table[i].value;
-        Fail(node, Quote(field) + " must be " + Names(table, count) + " or a number, not " + Quote(str->get()));
+        Fail(node, Quote(field) + " must be " + Names(table, count) + " or a number, not " + Quote(SwapUnsafeCodePoints(str->get())));
     }
     if (!node.is_integer())
         Fail(node, Quote(field) + " must be " + Names(table, count) + " or a number");
@@ -361,8 +396,8 @@ Condition Reader::ConditionOf(const toml::table& table, std::string& text) const
             if (elements.empty())
                 Fail(node, Quote(field) + " names no " + (sound ? "sound" : "panel element"));
             for (auto&& [name, value] : elements) {
-                ChannelCheck check{std::string(name.str()), sound, 0, {}};
-                std::string why = FindChannel(s_.fitting, name.str(), sound, check.index);
+                ChannelCheck check{SwapUnsafeCodePoints(name.str()), sound, 0, {}};
+                std::string why = FindChannel(s_.fitting, check.name, sound, check.index);
                 if (!why.empty())
                     Fail(name.source(), why);
                 const std::string& label = check.name;
@@ -630,18 +665,11 @@ Scenario Reader::Read()
         throw ScenarioError(file_ + ": error: cannot be opened");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
-    if (const StrayCharacter stray = FindStrayNonAscii(text); stray.line != 0)
-        throw ScenarioError(file_ + ":" + std::to_string(stray.line) + ": error: " +
-                            (stray.afterBackslash ? "a character outside ASCII follows a backslash in a string: an "
-                                                    "escape is ASCII, and so must be the first character "
-                                                    "after a backslash that ends a line"
-                                                  : "a character outside ASCII stands outside a string or a "
-                                                    "comment"));
     toml::table doc;
     try {
-        doc = toml::parse(text, file_);
+        doc = toml::parse(SwapUnsafeCodePoints(text, true), file_);
     } catch (const toml::parse_error& e) {
-        Fail(e.source(), std::string(e.description()));
+        Fail(e.source(), SwapUnsafeCodePoints(e.description()));
     }
     s_.file = file_;
     CheckFields(doc, TOP_FIELDS, "");

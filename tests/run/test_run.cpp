@@ -184,20 +184,6 @@ TEST_F(RunTest, EveryUnusableScenarioIsNamedWithFileAndLineAndRunsNothing)
          "number, not \"looping\""},
         {"a configuration that is not there", "[train]\nconfig = \"missing.cfg\"\n",
          "s.toml:2: error: the configuration \"missing.cfg\" cannot be found (looked for missing.cfg)"},
-        {"a character outside ASCII after a value (the TOML parser must never see it)",
-         "# caf\xc3\xa9\ntitle = 'caf\xc3\xa9' \"x\"\xc2\xa1\n",
-         "s.toml:2: error: a character outside ASCII stands outside a string or a comment"},
-        {"a quote inside a bare value opens no string, as the TOML parser scans on over it",
-         "title = 'x'\n[run]\nframe_ms = 2)'\xc3\xa9'\n",
-         "s.toml:3: error: a character outside ASCII stands outside a string or a comment"},
-        {"a character outside ASCII first after a string's line-ending backslash",
-         "title = \"\"\"\xc3\xa9 \\\n  \xc2\xa1\"\"\"\n",
-         "s.toml:2: error: a character outside ASCII follows a backslash in a string: an escape is ASCII, and so "
-         "must be the first character after a backslash that ends a line"},
-        {"a character outside ASCII escaped, in a string that the TOML parser takes as a key",
-         "[\"\"\"\\\xef\xb9\xbf\"\"\"]\n",
-         "s.toml:1: error: a character outside ASCII follows a backslash in a string: an escape is ASCII, and so "
-         "must be the first character after a backslash that ends a line"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -209,13 +195,35 @@ TEST_F(RunTest, EveryUnusableScenarioIsNamedWithFileAndLineAndRunsNothing)
     }
 }
 
-TEST_F(RunTest, CharactersOutsideAsciiInStringsAndCommentsAreRead)
+TEST_F(RunTest, TextOutsideAsciiIsReadAsWrittenAndItsSlipsReported)
 {
-    Write("s.toml", "\xef\xbb\xbf# Caf\xc3\xa9 \xe2\x80\x94 Br\xc3\xbc" "ck\ntitle = \"Caf\xc3\xa9 \\\" \xc2\xa1\"\n"
-                    "[run]\nduration_s = 1\n");
+    // Code points that the TOML parser cannot safely test for whitespace (U+00A1, U+3001, U+FB30),
+    // one it can (U+00E9), a private-use one and an escaped one: the title comes back as written.
+    Write("s.toml", "\xef\xbb\xbf# Caf\xc3\xa9 \xc2\xa1\ntitle = \"Caf\xc3\xa9 \xc2\xa1 \xe3\x80\x81 \xef\xac\xb0 "
+                    "\xee\x80\x80 \\u00a1\"\n[run]\nduration_s = 0.02\n");
     Result r = Run("s.toml");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Caf\xc3\xa9 \xc2\xa1 \xe3\x80\x81 \xef\xac\xb0 \xee\x80\x80 \xc2\xa1");
+
+    struct Case {
+        const char* reason;
+        std::string scenario;
+        std::string error;   /* the start of the message: the parser's own wording follows */
+    };
+    const Case cases[] = {
+        {"after a value", "title = \"x\"\xc2\xa1\n", "s.toml:1: error: "},
+        {"where the parser scans on over a quote in a bare value", "[run]\nframe_ms = 2)'\xc3\xa9'\n", "s.toml:2: error: "},
+        {"escaped, in a string taken as a key", "[\"\"\"\\\xef\xb9\xbf\"\"\"]\n", "s.toml:1: error: "},
+        {"in a bare key", "title = 'x'\n\n\nx\xc2\xa1 = 1\n", "s.toml:4: error: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        Write("s.toml", c.scenario);
+        Result r = Run("s.toml");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.rfind(c.error, 0), 0u) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
 }
 
 TEST_F(RunTest, TomlSyntaxErrorsCarryTheirLine)
