@@ -93,53 +93,95 @@ std::string Names(const NamedValue* table, size_t count)
 /* toml++ 3.3 tests a character outside ASCII for being whitespace with a
    table that runs off its end for the code points below (undefined behaviour),
    wherever a character may stand outside a string. So toml++ is never given
-   them: before parsing, each is swapped with one of as many code points at the
-   start of the private use area, which toml++ tests safely and which, like
-   them, are neither whitespace nor anything else TOML gives a meaning to; the
-   swap is its own inverse, and every text taken from the document is swapped
-   back. A file holding them parses exactly as written. */
+   them: before parsing, each becomes the pair HIDE_MARK, HIDE_MARK + 1 + its
+   rank among them (private-use code points, which toml++ tests safely and
+   which, like them, mean nothing to TOML), and a HIDE_MARK of the file's own
+   becomes HIDE_MARK twice; every text taken from the document is restored.
+   A file parses as written, on the same lines. */
 struct CodePointRange {
     char32_t first;
     char32_t last;
 };
 const CodePointRange UNSAFE_CODE_POINTS[] = {
     {0xA1, 0x499}, {0x2C5E, 0x2FFF}, {0x3001, 0x3057}, {0xFB26, 0xFEFE}};
-constexpr char32_t SWAP_AREA = 0xE000;   /* the private use area's first code point */
+constexpr char32_t HIDE_MARK = 0xE000;   /* the private use area's first code point */
 
-char32_t SwapCodePoint(char32_t c)
+/* The rank of c among the unsafe code points, or -1. */
+long UnsafeRank(char32_t c)
 {
-    char32_t rank = 0;
+    long rank = 0;
     for (const CodePointRange& r : UNSAFE_CODE_POINTS) {
         if (c >= r.first && c <= r.last)
-            return SWAP_AREA + rank + (c - r.first);
-        rank += r.last - r.first + 1;
+            return rank + static_cast<long>(c - r.first);
+        rank += static_cast<long>(r.last - r.first + 1);
     }
-    if (c >= SWAP_AREA && c < SWAP_AREA + rank) {
-        char32_t offset = c - SWAP_AREA;
-        for (const CodePointRange& r : UNSAFE_CODE_POINTS) {
-            if (offset <= r.last - r.first)
-                return r.first + offset;
-            offset -= r.last - r.first + 1;
-        }
-    }
-    return c;
+    return -1;
 }
 
-/* The text with the code point of every well-formed two- or three-byte UTF-8
-   sequence swapped (every code point swapped lies below U+10000); other bytes
-   stay as they are, for toml++ to report. Lines stay where they are. With
-   escapes, a \u or \U escape of such a code point is swapped too, so that
-   the text toml++ makes of it swaps back to what it names (the same text in a
-   literal string, where it is no escape, is swapped as well: the one case
-   read otherwise than written). */
-std::string SwapUnsafeCodePoints(std::string_view text, bool escapes = false)
+/* The unsafe code point of a rank, or 0 when there is none. */
+char32_t UnsafeOfRank(long rank)
+{
+    for (const CodePointRange& r : UNSAFE_CODE_POINTS) {
+        if (rank >= 0 && rank <= static_cast<long>(r.last - r.first))
+            return r.first + static_cast<char32_t>(rank);
+        rank -= static_cast<long>(r.last - r.first + 1);
+    }
+    return 0;
+}
+
+void AppendUtf8(std::string& out, char32_t c)   /* c below U+10000 */
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+        return;
+    }
+    if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (c & 0x3F));
+}
+
+/* The code point of the well-formed two- or three-byte UTF-8 sequence at i and its
+   length, or a length of 0 (a byte of its own, a four-byte sequence or ill-formed). */
+size_t DecodeUtf8(std::string_view text, size_t i, char32_t& c)
+{
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const auto continuation = [&](size_t k) { return k < text.size() && (byte(k) & 0xC0) == 0x80; };
+    if (byte(i) >= 0xC2 && byte(i) <= 0xDF && continuation(i + 1)) {
+        c = (char32_t(byte(i) & 0x1F) << 6) | (byte(i + 1) & 0x3F);
+        return 2;
+    }
+    if ((byte(i) & 0xF0) == 0xE0 && continuation(i + 1) && continuation(i + 2)) {
+        c = (char32_t(byte(i) & 0x0F) << 12) | (char32_t(byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F);
+        return c < 0x800 || (c >= 0xD800 && c <= 0xDFFF) ? 0 : 3;   /* overlong, surrogate: for toml++ to refuse */
+    }
+    return 0;
+}
+
+/* The pair (or the doubled mark) that stands for c in the text toml++ reads; empty when c stands as it is. */
+std::string Hidden(char32_t c)
+{
+    std::string out;
+    const long rank = UnsafeRank(c);
+    if (rank >= 0 || c == HIDE_MARK) {
+        AppendUtf8(out, HIDE_MARK);
+        AppendUtf8(out, rank >= 0 ? HIDE_MARK + 1 + static_cast<char32_t>(rank) : HIDE_MARK);
+    }
+    return out;
+}
+
+/* The text toml++ is given: unsafe code points and the file's own marks hidden, and so are the
+   \u and \U escapes of them (also in a literal string, where they are no escape: the one text
+   read otherwise than written). Other bytes stay as they are, for toml++ to report. */
+std::string HideUnsafeCodePoints(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const auto continuation = [&](size_t k) { return k < text.size() && (byte(k) & 0xC0) == 0x80; };
     for (size_t i = 0; i < text.size();) {
-        if (escapes && text[i] == '\\') {
+        if (text[i] == '\\') {
             size_t run = i;
             while (run < text.size() && text[run] == '\\')
                 ++run;
@@ -150,43 +192,56 @@ std::string SwapUnsafeCodePoints(std::string_view text, bool escapes = false)
             uint32_t escaped = 0;
             if (digits != 0 && i + 1 + digits <= text.size() &&
                 std::from_chars(text.data() + i + 1, text.data() + i + 1 + digits, escaped, 16).ptr ==
-                    text.data() + i + 1 + digits &&
-                SwapCodePoint(escaped) != escaped) {
-                char hex[9];
-                std::snprintf(hex, sizeof hex, digits == 4 ? "%04X" : "%08X",
-                              static_cast<unsigned>(SwapCodePoint(escaped)));
-                out += text[i];
-                out += hex;
-                i += 1 + digits;
+                    text.data() + i + 1 + digits) {
+                const std::string pair = Hidden(escaped);
+                if (!pair.empty()) {
+                    char32_t first = 0, second = 0;
+                    DecodeUtf8(pair, 0, first);
+                    DecodeUtf8(pair, DecodeUtf8(pair, 0, first), second);
+                    char hex[16];
+                    std::snprintf(hex, sizeof hex, "u%04X\\u%04X", static_cast<unsigned>(first),
+                                  static_cast<unsigned>(second));
+                    out += hex;
+                    i += 1 + digits;
+                }
             }
             continue;
         }
         char32_t c = 0;
-        size_t length = 0;
-        if (byte(i) >= 0xC2 && byte(i) <= 0xDF && continuation(i + 1)) {
-            c = (char32_t(byte(i) & 0x1F) << 6) | (byte(i + 1) & 0x3F);
-            length = 2;
-        } else if ((byte(i) & 0xF0) == 0xE0 && continuation(i + 1) && continuation(i + 2)) {
-            c = (char32_t(byte(i) & 0x0F) << 12) | (char32_t(byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F);
-            length = 3;
-            if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))
-                length = 0;   /* overlong or a surrogate: ill-formed, left for toml++ to refuse */
-        }
-        const char32_t swapped = length == 0 ? c : SwapCodePoint(c);
-        if (length == 0 || swapped == c) {
+        const size_t length = DecodeUtf8(text, i, c);
+        const std::string pair = length == 0 ? std::string() : Hidden(c);
+        if (pair.empty()) {
             const size_t n = length == 0 ? 1 : length;
             out.append(text.substr(i, n));
             i += n;
-            continue;
-        }
-        if (swapped < 0x800) {
-            out += static_cast<char>(0xC0 | (swapped >> 6));
         } else {
-            out += static_cast<char>(0xE0 | (swapped >> 12));
-            out += static_cast<char>(0x80 | ((swapped >> 6) & 0x3F));
+            out += pair;
+            i += length;
         }
-        out += static_cast<char>(0x80 | (swapped & 0x3F));
-        i += length;
+    }
+    return out;
+}
+
+/* A text from the document as the file wrote it: each hiding pair restored. */
+std::string RestoreCodePoints(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        char32_t c = 0, next = 0;
+        const size_t length = DecodeUtf8(text, i, c);
+        if (length != 0 && c == HIDE_MARK && i + length < text.size()) {
+            const size_t nextLength = DecodeUtf8(text, i + length, next);
+            const char32_t unsafe = next > HIDE_MARK ? UnsafeOfRank(static_cast<long>(next - HIDE_MARK - 1)) : 0;
+            if (nextLength != 0 && (next == HIDE_MARK || unsafe != 0)) {
+                AppendUtf8(out, next == HIDE_MARK ? HIDE_MARK : unsafe);
+                i += length + nextLength;
+                continue;
+            }
+        }
+        const size_t n = length == 0 ? 1 : length;
+        out.append(text.substr(i, n));
+        i += n;
     }
     return out;
 }
@@ -241,7 +296,7 @@ void Reader::CheckFields(const toml::table& table, const std::vector<std::string
     if (first == nullptr)
         return;
     const toml::node& node = *table.get(first->str());
-    const std::string name = SwapUnsafeCodePoints(first->str());
+    const std::string name = RestoreCodePoints(first->str());
     std::string message = node.is_table()             ? "unknown section [" + name + "]"
                           : node.is_array_of_tables() ? "unknown section [[" + name + "]]"
                                                       : "unknown field " + Quote(name) + where;
@@ -297,7 +352,7 @@ std::string Reader::String(const toml::node& node, const std::string& field) con
     auto v = node.as_string();
     if (!v)
         Fail(node, Quote(field) + " must be a string");
-    return SwapUnsafeCodePoints(v->get());
+    return RestoreCodePoints(v->get());
 }
 
 const toml::table& Reader::Table(const toml::node& node, const std::string& field) const
@@ -323,7 +378,7 @@ int32_t Reader::Named(const toml::node& node, const std::string& field, const Na
         for (size_t i = 0; i < count; ++i)
             if (str->get() == table[i].name)
                 return table[i].value;
-        Fail(node, Quote(field) + " must be " + Names(table, count) + " or a number, not " + Quote(SwapUnsafeCodePoints(str->get())));
+        Fail(node, Quote(field) + " must be " + Names(table, count) + " or a number, not " + Quote(RestoreCodePoints(str->get())));
     }
     if (!node.is_integer())
         Fail(node, Quote(field) + " must be " + Names(table, count) + " or a number");
@@ -396,7 +451,7 @@ Condition Reader::ConditionOf(const toml::table& table, std::string& text) const
             if (elements.empty())
                 Fail(node, Quote(field) + " names no " + (sound ? "sound" : "panel element"));
             for (auto&& [name, value] : elements) {
-                ChannelCheck check{SwapUnsafeCodePoints(name.str()), sound, 0, {}};
+                ChannelCheck check{RestoreCodePoints(name.str()), sound, 0, {}};
                 std::string why = FindChannel(s_.fitting, check.name, sound, check.index);
                 if (!why.empty())
                     Fail(name.source(), why);
@@ -667,9 +722,9 @@ Scenario Reader::Read()
 
     toml::table doc;
     try {
-        doc = toml::parse(SwapUnsafeCodePoints(text, true), file_);
+        doc = toml::parse(HideUnsafeCodePoints(text), file_);
     } catch (const toml::parse_error& e) {
-        Fail(e.source(), SwapUnsafeCodePoints(e.description()));
+        Fail(e.source(), RestoreCodePoints(e.description()));
     }
     s_.file = file_;
     CheckFields(doc, TOP_FIELDS, "");

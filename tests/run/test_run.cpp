@@ -198,12 +198,14 @@ TEST_F(RunTest, EveryUnusableScenarioIsNamedWithFileAndLineAndRunsNothing)
 TEST_F(RunTest, TextOutsideAsciiIsReadAsWrittenAndItsSlipsReported)
 {
     // Code points that the TOML parser cannot safely test for whitespace (U+00A1, U+3001, U+FB30),
-    // one it can (U+00E9), a private-use one and an escaped one: the title comes back as written.
+    // one it can (U+00E9), the private-use ones that stand for the first kind (U+E000, U+E001,
+    // U+EB96) and escapes of both kinds: the title comes back as written.
     Write("s.toml", "\xef\xbb\xbf# Caf\xc3\xa9 \xc2\xa1\ntitle = \"Caf\xc3\xa9 \xc2\xa1 \xe3\x80\x81 \xef\xac\xb0 "
-                    "\xee\x80\x80 \\u00a1\"\n[run]\nduration_s = 0.02\n");
+                    "\xee\x80\x80\xee\x80\x81 \xee\xae\x96 \\u00a1 \\uE000 \\U000000A1\"\n[run]\nduration_s = 0.02\n");
     Result r = Run("s.toml");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Caf\xc3\xa9 \xc2\xa1 \xe3\x80\x81 \xef\xac\xb0 \xee\x80\x80 \xc2\xa1");
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Caf\xc3\xa9 \xc2\xa1 \xe3\x80\x81 \xef\xac\xb0 \xee\x80\x80\xee\x80\x81 "
+                                                "\xee\xae\x96 \xc2\xa1 \xee\x80\x80 \xc2\xa1");
 
     struct Case {
         const char* reason;
@@ -215,6 +217,7 @@ TEST_F(RunTest, TextOutsideAsciiIsReadAsWrittenAndItsSlipsReported)
         {"where the parser scans on over a quote in a bare value", "[run]\nframe_ms = 2)'\xc3\xa9'\n", "s.toml:2: error: "},
         {"escaped, in a string taken as a key", "[\"\"\"\\\xef\xb9\xbf\"\"\"]\n", "s.toml:1: error: "},
         {"in a bare key", "title = 'x'\n\n\nx\xc2\xa1 = 1\n", "s.toml:4: error: "},
+        {"a private-use mark of the file's own in a bare value", "a=0\"\"\"\xee\xae\x96\"\"\"b\n", "s.toml:1: error: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
