@@ -39,9 +39,9 @@ namespace Footplate.OpenBve
         public Sounds(PlaySoundDelegate playSound)
         {
             this.playSound = playSound;
-            /* Nothing plays before the first frame, whatever the array holds. */
+            /* Nothing plays before the first frame, and an element the plug-in never writes stays silent. */
             for (int i = 0; i < Count; ++i)
-                last[i] = Stop;
+                commands[i] = last[i] = Stop;
             pin = GCHandle.Alloc(commands, GCHandleType.Pinned);
             Array = pin.AddrOfPinnedObject();
         }
