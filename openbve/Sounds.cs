@@ -31,7 +31,8 @@ namespace Footplate.OpenBve
         readonly int[] last = new int[Count];
         readonly SoundHandle[] handle = new SoundHandle[Count];
         readonly bool[] looped = new bool[Count];
-        GCHandle pin;
+        GCHandle pin, lastPin;
+        readonly IntPtr lastArray;
 
         /* The array the native plug-in writes, pinned for as long as it may write it. */
         public readonly IntPtr Array;
@@ -44,21 +45,21 @@ namespace Footplate.OpenBve
                 commands[i] = last[i] = Stop;
             pin = GCHandle.Alloc(commands, GCHandleType.Pinned);
             Array = pin.AddrOfPinnedObject();
+            lastPin = GCHandle.Alloc(last, GCHandleType.Pinned);
+            lastArray = lastPin.AddrOfPinnedObject();
         }
 
         /* Acts on every element that changed since the last frame. */
         public unsafe void Update()
         {
-            fixed (int* now = commands, was = last) {
-                /* Two elements at a time: in most frames nothing changed. */
-                long* nowPairs = (long*)now, wasPairs = (long*)was;
-                for (int pair = 0; pair < Count / 2; ++pair) {
-                    if (nowPairs[pair] == wasPairs[pair])
-                        continue;
-                    for (int i = 2 * pair; i < 2 * pair + 2; ++i)
-                        if (now[i] != was[i])
-                            Act(i, now[i]);
-                }
+            /* Eight elements at a time: in most frames nothing changed. */
+            long* now = (long*)Array, was = (long*)lastArray;
+            for (int block = 0; block < Count / 8; ++block, now += 4, was += 4) {
+                if (((now[0] ^ was[0]) | (now[1] ^ was[1]) | (now[2] ^ was[2]) | (now[3] ^ was[3])) == 0)
+                    continue;
+                for (int i = 8 * block; i < 8 * block + 8; ++i)
+                    if (commands[i] != last[i])
+                        Act(i, commands[i]);
             }
         }
 
@@ -105,6 +106,8 @@ namespace Footplate.OpenBve
         {
             if (pin.IsAllocated)
                 pin.Free();
+            if (lastPin.IsAllocated)
+                lastPin.Free();
         }
     }
 }
