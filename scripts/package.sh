@@ -22,7 +22,7 @@ for kind in native win32 win64; do
   version=$v
 done
 
-for input in docs/configuration.md docs/scenario.md examples/emu/ATS.cfg "$build/native/fitted" \
+for input in docs/configuration.md docs/scenario.md docs/openbve.md examples/emu/ATS.cfg "$build/native/fitted" \
              "$build/native/openbve/Footplate.dll"; do
   [ -f "$input" ] || { echo "$input: error: missing, and the archives need it" >&2; exit 1; }
 done
@@ -105,6 +105,7 @@ for dir in "$win" "$linux"; do
   example_files | while read -r f; do install -D -m 644 "$f" "$dir/$f"; done
   html_page docs/configuration.md "$dir/docs/configuration.html"
   html_page docs/scenario.md "$dir/docs/scenario.html"
+  html_page docs/openbve.md "$dir/docs/openbve.html"
 done
 install_text $'\r' >"$win/INSTALL.txt"
 install_text '' >"$linux/INSTALL.txt"

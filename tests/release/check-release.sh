@@ -64,6 +64,7 @@ win64/ATS.dll
 win64/ATS.cfg
 docs/configuration.html
 docs/scenario.html
+docs/openbve.html
 $openbve_files
 $examples
 EOF
@@ -74,6 +75,7 @@ footplate
 ATS.dll
 docs/configuration.html
 docs/scenario.html
+docs/openbve.html
 $openbve_files
 $examples
 EOF
