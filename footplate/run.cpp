@@ -398,7 +398,8 @@ double NextSpeed(const Scenario& s, double speedKmh, const ATS_OUTPUTHANDLES& ou
     return v;
 }
 
-RunSummary RunScenario(const Scenario& s, const fs::path& library, const std::vector<RunSink*>& sinks)
+RunSummary RunScenario(const Scenario& s, const fs::path& library, const std::vector<RunSink*>& sinks,
+                       CallList* calls)
 {
     PluginHost::SetLibrary(library);
     TrainFolder folder;
@@ -406,6 +407,7 @@ RunSummary RunScenario(const Scenario& s, const fs::path& library, const std::ve
     folder.hasConfig = !s.config.empty();
     if (folder.hasConfig)
         folder.config = ReadBytes(s.config);
+    folder.calls = calls;
     PluginHost host(folder);
     host.SetLogging(false);
 

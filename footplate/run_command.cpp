@@ -1,5 +1,5 @@
 /*
-** footplate run SCENARIO.toml [--plugin PATH] [--trace FILE.csv] [--report FILE.html] [--quiet]:
+** footplate run SCENARIO.toml [--plugin PATH] [--trace FILE.csv] [--report FILE.html] [--calls FILE] [--quiet]:
 ** reads the scenario, checks the plug-in library, and runs it with the
 ** outputs asked for. Every output is a RunSink on the same event stream.
 */
@@ -36,6 +36,7 @@ struct RunOptions {
     std::string plugin;
     std::string trace;
     std::string report;
+    std::string calls;
     bool        quiet = false;
 };
 
@@ -141,9 +142,22 @@ int Run(const RunOptions& o)
     std::vector<RunSink*> sinks;
     for (auto& output : outputs)
         sinks.push_back(output.get());
+    std::unique_ptr<CallList> calls;
+    if (!o.calls.empty()) {
+        try {
+            calls = std::make_unique<CallList>(fs::path(std::u8string(o.calls.begin(), o.calls.end())));
+        } catch (const std::runtime_error& e) {
+            return Fail(o.calls, e.what());
+        }
+        /* The configuration and the trace's columns, so that a replay of the calls can write the same trace. */
+        if (!scenario.config.empty())
+            calls->Line("config " + Utf8(fs::absolute(scenario.config)));
+        for (const Channel& c : scenario.fitting.channels)
+            calls->Line(std::string("channel ") + (c.sound ? "sound " : "panel ") + std::to_string(c.index) + " " + c.name);
+    }
 
     try {
-        RunSummary summary = RunScenario(scenario, plugin, sinks);
+        RunSummary summary = RunScenario(scenario, plugin, sinks, calls.get());
         if (report != nullptr && !report->Error().empty())
             return Fail(o.report, report->Error());
         return summary.failed > 0 ? EXIT_FAILED : EXIT_OK;
@@ -169,6 +183,8 @@ void AddRunCommand(CLI::App& app, int& status)
                     "the plug-in library to drive (default: the ATS.dll beside this program)");
     run->add_option("--trace", options->trace, "write one CSV row per frame to this file");
     run->add_option("--report", options->report, "write the run's report, a page with its timeline, to this HTML file");
+    run->add_option("--calls", options->calls,
+                    "write every call made to the plug-in to this file, one line each (docs/scenario.md)");
     run->add_flag("--quiet", options->quiet, "print only failed expectations and the summary");
     run->callback([options, &status] { status = Run(*options); });
 }
