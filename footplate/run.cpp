@@ -11,8 +11,6 @@
 #include "plugin_host.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 namespace footplate {
 
@@ -38,12 +36,6 @@ struct DriverState {
 struct ExpectState {
     bool done = false;
 };
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 bool Passed(double from, double to, double at)
 {
@@ -404,8 +396,7 @@ RunSummary RunScenario(const Scenario& s, const fs::path& library, const std::ve
     TrainFolder folder;
     folder.libraryName = library.filename().string();
     folder.hasConfig = !s.config.empty();
-    if (folder.hasConfig)
-        folder.config = ReadBytes(s.config);
+    folder.config = s.configBytes;
     PluginHost host(folder);
     host.SetLogging(false);
 

@@ -7,6 +7,7 @@
 */
 #include "scenario.h"
 
+#include "files.h"
 #include "numbers.h"
 
 #include <toml++/toml.h>
@@ -14,7 +15,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 namespace footplate {
@@ -283,6 +283,7 @@ private:
 
     std::string file_;
     fs::path    defaultConfig_;
+    const toml::node* configNode_ = nullptr;   /* the [train] "config" that names the configuration, if any */
     Scenario    s_;
 };
 
@@ -505,11 +506,12 @@ void Reader::ReadTrain(const toml::table& t)
     const fs::path dir = fs::path(file_).parent_path();
     if (auto n = t.get("config")) {
         const std::string name = String(*n, "config");
-        fs::path path = dir / fs::path(std::u8string(name.begin(), name.end()));
+        fs::path path = dir / PathOf(name);
         std::error_code ec;
-        if (!fs::is_regular_file(path, ec))
+        if (!fs::exists(path, ec))
             Fail(*n, "the configuration " + Quote(name) + " cannot be found (looked for " + path.string() + ")");
         s_.config = path;
+        configNode_ = n;
     }
     if (auto n = t.get("brake_notches"))
         s_.brakeNotches = static_cast<int32_t>(Integer(*n, "brake_notches", 1, 255));
@@ -715,10 +717,9 @@ void Reader::ReadExpect(const toml::table& t)
 
 Scenario Reader::Read()
 {
-    std::ifstream in(fs::path(std::u8string(file_.begin(), file_.end())), std::ios::binary);
-    if (!in)
-        throw ScenarioError(file_ + ": error: cannot be opened");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text, reason;
+    if (!ReadInputFile(PathOf(file_), text, reason))
+        throw ScenarioError(file_ + ": error: " + reason);
 
     toml::table doc;
     try {
@@ -737,7 +738,12 @@ Scenario Reader::Read()
     ReadTrain(train);
     const fs::path config = s_.config.empty() ? defaultConfig_ : s_.config;
     s_.config = config;
-    s_.fitting = ReadFitting(config, config.empty() ? "" : config.filename().string());
+    if (!config.empty() && !ReadInputFile(config, s_.configBytes, reason)) {
+        if (configNode_ != nullptr)
+            Fail(*configNode_, "the configuration " + Quote(String(*configNode_, "config")) + " " + reason);
+        throw ScenarioError(config.string() + ": error: " + reason);
+    }
+    s_.fitting = ReadFitting(s_.configBytes, config.empty() ? "" : config.filename().string());
     if (auto n = doc.get("run"))
         ReadRun(Table(*n, "run"));
 

@@ -553,7 +553,7 @@ TEST_F(RunTest, ATraceThatCannotBeWrittenRunsNothing)
     Write("s.toml", "[run]\nduration_s = 1\n");
     Result r = Run("s.toml --trace no/such/folder/t.csv", RECORDING_PLUGIN);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "no/such/folder/t.csv: error: cannot be written\n");
+    EXPECT_EQ(r.err, "no/such/folder/t.csv: error: cannot be written: No such file or directory\n");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(Calls(), std::vector<std::string>{});
 }
