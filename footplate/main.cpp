@@ -27,10 +27,12 @@ int main(int argc, char** argv)
         const int shown = app.exit(e);
         status = e.get_exit_code() == 0 ? shown : footplate::EXIT_UNUSABLE;
     }
-    // What was printed but never reached its file is a failure, whatever the command found.
+    // What was printed but never reached its file is a failure, whatever the command found;
+    // a command that already failed with a message for it is not told twice.
     std::string error;
     if (!footplate::StandardOutputWritten(error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        if (status != footplate::EXIT_UNUSABLE)
+            std::fprintf(stderr, "%s\n", error.c_str());
         return footplate::EXIT_UNUSABLE;
     }
     return status;
