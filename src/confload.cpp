@@ -141,17 +141,22 @@ int32_t FinishValue(int64_t magnitude, bool negative)
     return magnitude > INT32_MAX ? INT32_MAX : static_cast<int32_t>(magnitude);
 }
 
-/* Releases the nodes behind one head in one pass, so that a file of many
-   long lists costs time in proportion to its length. */
-void ReleaseList(OptionNode* head)
+/* Releases a chain of nodes in one pass, so that a file of many long lists
+   costs time in proportion to its length. */
+void ReleaseNodes(OptionNode* node)
 {
-    OptionNode* node = head->next;
-    head->next = nullptr;
     while (node != nullptr) {
         OptionNode* next = node->next;
         delete node;
         node = next;
     }
+}
+
+/* Releases the nodes behind one head. */
+void ReleaseList(OptionNode* head)
+{
+    ReleaseNodes(head->next);
+    head->next = nullptr;
 }
 
 /* Tells the observer, if any, of one value stored from line[from, end). */
@@ -165,7 +170,9 @@ void TellValue(int index, int32_t value, const char* line, const char* from, con
 /* Stores the values that follow a key on its line (text, inside line), starting at the head. */
 void ReadValues(OptionNode* head, const char* line, const char* text)
 {
-    ReleaseList(head);          /* a later line with the same key replaces all its values */
+    /* A later line with the same key replaces all its values; the nodes of the
+       old ones are used again, and those left over released at the end. */
+    OptionNode* spare = head->next;
     head->value = 0;
     head->next = nullptr;
     OptionNode* current = head;
@@ -184,7 +191,13 @@ void ReadValues(OptionNode* head, const char* line, const char* text)
         } else if (*c == ',') {
             current->value = FinishValue(magnitude, negative);
             TellValue(index++, current->value, line, from, c);
-            OptionNode* node = new (std::nothrow) OptionNode{0, nullptr};
+            OptionNode* node = spare;
+            if (node != nullptr) {
+                spare = node->next;
+                *node = OptionNode{0, nullptr};
+            } else {
+                node = new (std::nothrow) OptionNode{0, nullptr};
+            }
             if (node == nullptr)
                 return;         /* the key keeps the values read so far */
             current->next = node;
@@ -198,6 +211,7 @@ void ReadValues(OptionNode* head, const char* line, const char* text)
     }
     current->value = FinishValue(magnitude, negative);
     TellValue(index, current->value, line, from, c);
+    ReleaseNodes(spare);
 }
 
 } // namespace
