@@ -496,6 +496,8 @@ void OpenBveFrames(benchmark::State& s, const fs::path& bench, const fs::path& a
             least.direct = run.direct;
         least.measured = true;
     }
+}
+
 /* footplate check of a configuration, as a program is run. */
 void Checks(benchmark::State& s, const fs::path& program, const Plugin&, const Config& config)
 {

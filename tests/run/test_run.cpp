@@ -696,6 +696,8 @@ TEST_F(RunTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingRuns)
          "train/ATS.cfg: error: is the scenario's configuration" + clash},
         {"the report onto the plug-in", "s.toml --report train/ATS.dll", "train/ATS.dll: error: is the plug-in" + clash},
         {"both outputs onto one new file", "s.toml --trace x.csv --report x.csv", "x.csv: error: is also the trace" + clash},
+        {"the call list onto the scenario", "s.toml --calls s.toml", "s.toml: error: is the scenario" + clash},
+        {"the call list onto the report", "s.toml --report x.csv --calls x.csv", "x.csv: error: is also the report" + clash},
     };
     const std::vector<std::string> inputs = {"s.toml", "other.toml", "train/ATS.cfg", "train/ATS.dll"};
     for (const Case& c : cases) {
