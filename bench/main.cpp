@@ -26,10 +26,14 @@
 **                  plug-in that does nothing, and the native library called
 **                  straight from Mono; the table gives what the adapter adds
 **                  over the native frame: adapter - host - frame/steady
+**   hostile        what a hostile input costs: Initialize and footplate check
+**                  of 1 MiB of lines of 1,021 characters that give one key
+**                  a thousand empty values each, and footplate run of a
+**                  minute with 10,000 and with 100,000 driver entries at_s
 **
 ** Trains: no ATS.cfg, every examples/NAME/ATS.cfg that exists when the program
 ** runs, bench/busy.cfg, and (for Initialize only) a file that sets all 113
-** keys with long lists. After the usual output the program prints one table;
+** keys with long lists and the hostile file above. After the usual output the program prints one table;
 ** of a benchmark run several times (--benchmark_repetitions) it shows the
 ** least figure.
 */
@@ -88,6 +92,12 @@ const int32_t RAIN_BEACON = 21;
 const int32_t HEAVY_RAIN = 100;
 /* The file of all keys: values per key. */
 const int LONG_LIST = 32;
+/* The hostile configuration: its size, bytes, and its key, repeated on every line with a thousand values. */
+const size_t HOSTILE_BYTES = 1 << 20;
+const char HOSTILE_KEY[] = "ViglAcknCycl=";
+/* Driver entries of the many-entries runs, one every frame of 20 ms from the start. */
+const int FEW_ENTRIES = 10000;
+const int MANY_ENTRIES = 100000;
 /* The simulated hour: frame length (ms, about 60 frames a second) and length (s). */
 const int HOUR_FRAME_MS = 17;
 const int HOUR_S = 3600;
@@ -276,7 +286,7 @@ private:
 };
 
 /* What each registered benchmark measures, for the table. */
-enum class Measure { Steady, Worst, Initialize, Hour, HourTraced };
+enum class Measure { Steady, Worst, Initialize, Hour, HourTraced, Check, Entries };
 
 struct Entry {
     Measure     measure;
@@ -488,13 +498,65 @@ void OpenBveFrames(benchmark::State& s, const fs::path& bench, const fs::path& a
     }
 }
 
+/* footplate check of a configuration, as a program is run. */
+void Checks(benchmark::State& s, const fs::path& program, const Plugin&, const Config& config)
+{
+    char folderName[] = "/tmp/footplate-check-XXXXXX";
+    if (mkdtemp(folderName) == nullptr) {
+        s.SkipWithError("cannot make a folder for the configuration");
+        return;
+    }
+    const fs::path file = fs::path(folderName) / "ATS.cfg";
+    std::ofstream(file, std::ios::binary) << config.bytes;
+    for (auto _ : s)
+        if (int status = RunProgram({program.string(), "check", file.string()}); status != 0 && status != 1) {
+            s.SkipWithError("footplate check could not read the file");
+            break;
+        }
+    std::error_code ec;
+    fs::remove_all(folderName, ec);
+}
+
+/* A minute's run (at 20 ms a frame, longer when the entries need it) with entries driver entries, one a frame. */
+std::string EntriesScenario(int entries)
+{
+    std::ostringstream t;
+    t << "[train]\nconfig = '" << FOOTPLATE_SOURCE_DIR << "/examples/emu/ATS.cfg'\n[run]\nframe_ms = 20\nduration_s = "
+      << std::max(60, entries / 50 + 1) << "\n";
+    for (int i = 0; i < entries; ++i)
+        t << "[[driver]]\nat_s = " << i / 50 << "." << (i % 50) * 2 / 10 << (i % 50) * 2 % 10 << "\nhorn = 1\n";
+    return t.str();
+}
+
+void EntryRuns(benchmark::State& s, const fs::path& program, int entries, const Plugin& plugin, const Config&)
+{
+    char folderName[] = "/tmp/footplate-entries-XXXXXX";
+    if (mkdtemp(folderName) == nullptr) {
+        s.SkipWithError("cannot make a folder for the scenario");
+        return;
+    }
+    const fs::path file = fs::path(folderName) / "entries.toml";
+    std::ofstream(file) << EntriesScenario(entries);
+    for (auto _ : s)
+        if (int status = RunProgram({program.string(), "run", "--quiet", "--plugin", plugin.library.string(),
+                                     file.string()});
+            status != 0) {
+            s.SkipWithError("footplate run could not run the entries");
+            break;
+        }
+    std::error_code ec;
+    fs::remove_all(folderName, ec);
+}
+
 std::string BenchmarkName(Measure m, const std::string& plugin, const std::string& config)
 {
     const char* kind = m == Measure::Steady       ? "frame/steady"
                        : m == Measure::Worst      ? "frame/worst"
                        : m == Measure::Initialize ? "initialize"
                        : m == Measure::Hour       ? "hour"
-                                                  : "hour/traced";
+                       : m == Measure::HourTraced ? "hour/traced"
+                       : m == Measure::Check      ? "check"
+                                                  : "entries";
     return std::string(kind) + "/" + plugin + "/" + config;
 }
 
@@ -520,6 +582,16 @@ std::string AllKeysFile()
         }
         text += "\r\n";
     }
+    return text;
+}
+
+/* Lines of 1,021 characters, each giving HOSTILE_KEY a thousand empty values, to HOSTILE_BYTES. */
+std::string HostileFile()
+{
+    std::string line = HOSTILE_KEY + std::string(1021 - (sizeof HOSTILE_KEY - 1), ',') + "\n";
+    std::string text;
+    while (text.size() + line.size() <= HOSTILE_BYTES)
+        text += line;
     return text;
 }
 
@@ -651,22 +723,36 @@ void PrintTable(const std::vector<Plugin>& plugins, const std::vector<Config>& f
         Cell(traced, " %10.0f", traced ? 1e9 / traced->perFrame : 0);
         std::printf("\n");
     }
-    if (OpenBveTable().empty())
-        return;
-    std::printf("\n%-40s %10s %10s %10s %10s %10s\n", "openBVE adapter under Mono (ns)", "frame", "adapter", "host",
-                "direct", "added");
-    for (const Config& c : frameConfigs) {
-        auto figures = OpenBveTable().find(c.name);
-        const Entry* native = Find(Measure::Steady, "ours", c.name);
-        if (figures == OpenBveTable().end() || !figures->second.measured)
-            continue;
-        const OpenBveFigures& f = figures->second;
-        std::printf("%-40s", ("ours " + c.name).c_str());
-        Cell(native, " %10.1f", native ? native->perFrame : 0);
-        std::printf(" %10.1f %10.1f %10.1f", f.adapter, f.host, f.direct);
-        Cell(native, " %10.1f", native ? f.adapter - f.host - native->perFrame : 0);
-        std::printf("\n");
+    if (!OpenBveTable().empty()) {
+        std::printf("\n%-40s %10s %10s %10s %10s %10s\n", "openBVE adapter under Mono (ns)", "frame", "adapter",
+                    "host", "direct", "added");
+        for (const Config& c : frameConfigs) {
+            auto figures = OpenBveTable().find(c.name);
+            const Entry* native = Find(Measure::Steady, "ours", c.name);
+            if (figures == OpenBveTable().end() || !figures->second.measured)
+                continue;
+            const OpenBveFigures& f = figures->second;
+            std::printf("%-40s", ("ours " + c.name).c_str());
+            Cell(native, " %10.1f", native ? native->perFrame : 0);
+            std::printf(" %10.1f %10.1f %10.1f", f.adapter, f.host, f.direct);
+            Cell(native, " %10.1f", native ? f.adapter - f.host - native->perFrame : 0);
+            std::printf("\n");
+        }
     }
+    const Entry* check = Find(Measure::Check, "ours", "hostile 1 MiB");
+    const Entry* few = Find(Measure::Entries, "ours", std::to_string(FEW_ENTRIES));
+    const Entry* many = Find(Measure::Entries, "ours", std::to_string(MANY_ENTRIES));
+    if (check == nullptr && few == nullptr && many == nullptr)
+        return;
+    std::printf("\n%-40s %10s %10s\n", "hostile input", "ms", "x first");
+    if (check != nullptr)
+        std::printf("%-40s %10.1f %10s\n", "footplate check, hostile 1 MiB", check->perFrame / 1e3, "");
+    for (const Entry* e : {few, many})
+        if (e != nullptr) {
+            std::printf("%-40s %10.1f", ("footplate run, " + e->config + " driver entries").c_str(), e->perFrame / 1e3);
+            Cell(few, " %10.2f", few ? e->perFrame / few->perFrame : 0);
+            std::printf("\n");
+        }
 }
 
 fs::path ProgramFolder()
@@ -733,6 +819,8 @@ int main(int argc, char** argv)
     }
     std::vector<Config> initConfigs = frameConfigs;
     initConfigs.push_back({"all 113 keys", true, AllKeysFile(), {}});
+    const Config hostile{"hostile 1 MiB", true, HostileFile(), {}};
+    initConfigs.push_back(hostile);
 
     Register(Measure::Steady, plugins[0], frameConfigs[0], SteadyFrames);
     for (size_t p = 1; p < plugins.size(); ++p) {
@@ -754,6 +842,12 @@ int main(int argc, char** argv)
                     ->UseRealTime()
                     ->Unit(benchmark::kMillisecond);
         }
+        Register(Measure::Check, plugins[1], hostile, Checks, program)->UseRealTime()->Unit(benchmark::kMillisecond);
+        for (int entries : {FEW_ENTRIES, MANY_ENTRIES})
+            Register(Measure::Entries, plugins[1], Config{std::to_string(entries), false, "", {}}, EntryRuns, program,
+                     entries)
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond);
     }
 
     /* The adapter under Mono, when it and its benchmark are built beside this program. */

@@ -16,7 +16,7 @@
 #include "commands.h"
 #include "edit_distance.h"
 #include "key_reference.h"
-#include "platform.h"
+#include "files.h"
 
 #include <nlohmann/json.hpp>
 
@@ -24,8 +24,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -1015,15 +1013,6 @@ private:
     Findings& out_;
 };
 
-bool ReadBytes(const std::filesystem::path& file, std::string& bytes)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
 } // namespace
 
 int CheckResult::Errors() const
@@ -1042,10 +1031,7 @@ CheckResult CheckConfig(const std::filesystem::path& file)
 {
     CheckResult result;
     std::string bytes;
-    if (std::filesystem::is_directory(file) || !ReadBytes(file, bytes))
-        return result;
-    PlatformFile handle = PlatformOpenRead(file.c_str());
-    if (handle == PLATFORM_NO_FILE)
+    if (!ReadInputFile(file, bytes, result.unreadable))
         return result;
     result.readable = true;
 
@@ -1059,9 +1045,8 @@ CheckResult CheckConfig(const std::filesystem::path& file)
     ScrapConfig();
     SetDefaults();
     gConfigObserver = &observer;
-    ReadConfigFile(handle);
+    ReadConfigText(bytes.data(), static_cast<long>(bytes.size()));
     gConfigObserver = nullptr;
-    PlatformClose(handle);
 
     for (int k = 0; k < OPTION_COUNT; ++k) {
         EffectiveValue& value = result.values[k];
@@ -1190,9 +1175,9 @@ void AddCheckCommand(CLI::App& app, int& status)
         ->delimiter(',');
     cmd->callback([options, &status] {
         UseBinaryOutput();
-        CheckResult result = CheckConfig(std::filesystem::u8path(options->file));
+        CheckResult result = CheckConfig(PathOf(options->file));
         if (!result.readable) {
-            std::fprintf(stderr, "%s: error: cannot read the file\n", options->file.c_str());
+            std::fprintf(stderr, "%s: error: %s\n", options->file.c_str(), result.unreadable.c_str());
             status = EXIT_UNUSABLE;
             return;
         }

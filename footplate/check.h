@@ -45,6 +45,7 @@ struct EffectiveValue {
 
 struct CheckResult {
     bool                                        readable = false;
+    std::string                                 unreadable;    /* when not readable: why, in words after the file's name */
     std::vector<Diagnostic>                     diagnostics;   /* findings in line order, each followed by its notes */
     std::array<EffectiveValue, OPTION_COUNT>    values;
     int Errors() const;

@@ -64,8 +64,9 @@ bool Places(const Fitting& f, int k, Placement& out)
         /* A run of consecutive elements: the drops, or the raindrop sounds chosen from. */
         int32_t count = k == OPT_RainDrop1_bmp ? std::clamp(f.values[OPT_RainDropCount][0], 0, RAINDROP_LIMIT)
                                                : (v.size() > 1 ? std::max(v[1], 1) : 1);
+        /* Past the last element nothing is fitted: the sum is never formed, as it would overflow. */
         for (int32_t i = 0; i < count && i < ATS_ARRAY_SIZE; ++i)
-            out.indices.push_back(v[0] < 0 ? -1 : v[0] + i);
+            out.indices.push_back(v[0] < 0 || v[0] >= ATS_ARRAY_SIZE - i ? -1 : v[0] + i);
         return true;
     }
     out.indices.push_back(v[0]);
@@ -135,19 +136,14 @@ std::string NearestName(std::string_view word, const std::vector<std::string>& c
     return best;
 }
 
-Fitting ReadFitting(const std::filesystem::path& path, const std::string& configName)
+Fitting ReadFitting(const std::string& bytes, const std::string& configName)
 {
     Fitting f;
     f.configName = configName;
     ScrapConfig();
     SetDefaults();
-    if (!path.empty()) {
-        PlatformFile file = PlatformOpenRead(path.c_str());
-        if (file != PLATFORM_NO_FILE) {
-            ReadConfigFile(file);
-            PlatformClose(file);
-        }
-    }
+    if (!configName.empty())
+        ReadConfigText(bytes.data(), static_cast<long>(bytes.size()));
     for (int k = 0; k < OPTION_COUNT; ++k) {
         std::vector<int32_t> v;
         for (int i = 0; i < OptCount(static_cast<OptionKey>(k)); ++i)

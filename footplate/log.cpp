@@ -3,8 +3,12 @@
 */
 #include "log.h"
 
+#include "files.h"
 #include "fitting.h"
 #include "numbers.h"
+
+#include <cerrno>
+#include <cstring>
 
 namespace footplate {
 
@@ -15,7 +19,13 @@ std::string WhenWhere(double timeS, double locationM, double speedKmh)
 
 void LogSink::Write(const std::string& text)
 {
-    std::fwrite(text.data(), 1, text.size(), out_);
+    if (std::fwrite(text.data(), 1, text.size(), out_) != text.size())
+        Failed();
+}
+
+void LogSink::Failed()
+{
+    throw OutputError("footplate", std::string("the log cannot be written: ") + std::strerror(errno));
 }
 
 void LogSink::Begin(const RunInfo& info)
@@ -53,7 +63,8 @@ void LogSink::End(const RunSummary& summary)
     if (!failures_.empty() || !quiet_)
         Write("\n");
     Write(std::to_string(summary.passed) + " passed, " + std::to_string(summary.failed) + " failed\n");
-    std::fflush(out_);
+    if (std::fflush(out_) != 0 || std::ferror(out_))
+        Failed();
 }
 
 } // namespace footplate

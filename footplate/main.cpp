@@ -1,9 +1,12 @@
 /*
 ** footplate: the train author's tool. main parses the command line and hands
 ** over to the subcommand named; each subcommand sets the exit status (see
-** commands.h).
+** commands.h), unless standard output could not be written.
 */
 #include "commands.h"
+#include "files.h"
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -22,7 +25,15 @@ int main(int argc, char** argv)
     } catch (const CLI::ParseError& e) {
         // --help and --version end here with 0; a usage mistake is unusable input.
         const int shown = app.exit(e);
-        return e.get_exit_code() == 0 ? shown : footplate::EXIT_UNUSABLE;
+        status = e.get_exit_code() == 0 ? shown : footplate::EXIT_UNUSABLE;
+    }
+    // What was printed but never reached its file is a failure, whatever the command found;
+    // a command that already failed with a message for it is not told twice.
+    std::string error;
+    if (!footplate::StandardOutputWritten(error)) {
+        if (status != footplate::EXIT_UNUSABLE)
+            std::fprintf(stderr, "%s\n", error.c_str());
+        return footplate::EXIT_UNUSABLE;
     }
     return status;
 }

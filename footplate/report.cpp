@@ -18,14 +18,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <sstream>
 #include <vector>
 
 namespace footplate {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -300,11 +296,8 @@ pre.log .fail{color:#c62828;font-weight:600}pre.log .pass{color:#1a7f37}pre.log 
 
 /* Everything one report holds between Open and End. */
 struct ReportSink::State {
-    fs::path page;          /* the HTML file */
-    fs::path part;          /* the event log while the run goes on */
-    std::ofstream pageOut;
-    std::ofstream partOut;
-    std::string error;
+    std::unique_ptr<OutputFile> page;
+    std::string log;        /* the event log's lines as the page shows them, at most LOG_LINES and the failures */
 
     RunInfo info;
     double durationS = 1;   /* s spread over the plot's width */
@@ -317,7 +310,7 @@ struct ReportSink::State {
     std::vector<int32_t> firstRaw; /* each channel's value in the first frame */
     std::vector<bool> rawChanged;  /* each channel's value differed from it since */
     bool sawFrame = false;
-    int64_t logLines = 0;       /* lines written to the part file */
+    int64_t logLines = 0;       /* lines in log */
     int64_t logLeftOut = 0;     /* events past LOG_LINES not written */
 
     Marks beacons, actions, passes, failures;
@@ -333,37 +326,23 @@ struct ReportSink::State {
 
 ReportSink::ReportSink() : s_(std::make_unique<State>()) {}
 
-ReportSink::~ReportSink()
-{
-    /* A run that never ended (the plug-in could not be loaded) leaves no page behind. */
-    if (s_->partOut.is_open()) {
-        s_->partOut.close();
-        s_->pageOut.close();
-        std::error_code ec;
-        fs::remove(s_->part, ec);
-        fs::remove(s_->page, ec);
-    }
-}
+/* A page never committed (the plug-in could not be loaded) leaves nothing behind: see OutputFile. */
+ReportSink::~ReportSink() = default;
 
 bool ReportSink::Open(const std::string& path, std::string& error)
 {
-    s_->page = fs::path(std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
-    s_->part = s_->page;
-    s_->part += ".part";
-    s_->pageOut.open(s_->page, std::ios::binary | std::ios::trunc);
-    if (!s_->pageOut) {
-        error = "cannot write the report";
-        return false;
-    }
-    s_->partOut.open(s_->part, std::ios::binary | std::ios::trunc);
-    if (!s_->partOut) {
-        s_->pageOut.close();
-        std::error_code ec;
-        fs::remove(s_->page, ec);
-        error = "cannot write the report's part file " + path + ".part";
+    try {
+        s_->page = std::make_unique<OutputFile>(PathOf(path), path);
+    } catch (const OutputError& e) {
+        error = e.reason;
         return false;
     }
     return true;
+}
+
+void ReportSink::Commit()
+{
+    s_->page->Commit();
 }
 
 void ReportSink::Begin(const RunInfo& info)
@@ -387,8 +366,8 @@ void ReportSink::OnEvent(const Event& event)
     if (event.kind == EventKind::ExpectFailed)
         text += "; seen: " + event.seen;
     if (s.logLines < LOG_LINES || event.kind == EventKind::ExpectFailed) {
-        s.partOut << "<span class=\"" << KindClass(event.kind) << "\">"
-                  << WhenWhere(event.timeS, event.locationM, event.speedKmh) << "  " << Escape(text) << "</span>\n";
+        s.log += "<span class=\"" + std::string(KindClass(event.kind)) + "\">" +
+                 WhenWhere(event.timeS, event.locationM, event.speedKmh) + "  " + Escape(text) + "</span>\n";
         ++s.logLines;
     } else {
         ++s.logLeftOut;
@@ -444,11 +423,6 @@ void ReportSink::OnFrame(const FrameState& frame)
     s.sawFrame = true;
 }
 
-const std::string& ReportSink::Error() const
-{
-    return s_->error;
-}
-
 void ReportSink::End(const RunSummary& summary)
 {
     State& s = *s_;
@@ -476,7 +450,7 @@ void ReportSink::End(const RunSummary& summary)
     const int height = plotBottom + AXIS_H;
     const int plotRight = LABEL_W + COLUMNS;
 
-    std::ostream& o = s.pageOut;
+    std::ostringstream o;
     const bool passed = summary.failed == 0;
     const std::string verdict = std::to_string(summary.passed) + " passed, " + std::to_string(summary.failed) +
                                 " failed";
@@ -616,27 +590,13 @@ void ReportSink::End(const RunSummary& summary)
 
     /* The event log, as it was written during the run. */
     o << "<section>\n<h2>Event log</h2>\n<pre class=\"log\">";
-    s.partOut.close();
-    const bool partWritten = !s.partOut.fail();
-    std::ifstream part(s.part, std::ios::binary);
-    char buf[65536];
-    while (part.read(buf, sizeof buf) || part.gcount() > 0)
-        o.write(buf, part.gcount());
-    const bool partRead = part.eof() && !part.bad();
-    part.close();
-    o << "</pre>\n";
+    o << s.log << "</pre>\n";
     if (s.logLeftOut > 0)
         o << "<p>" << s.logLeftOut << " later events are left out here (failed expectations excepted); "
           << "footplate run prints them all.</p>\n";
     o << "<p class=\"status " << (passed ? "pass" : "fail") << "\">" << verdict << "</p>\n</section>\n"
       << "</body>\n</html>\n";
-    o.flush();
-    const bool pageWritten = !o.fail();
-    s.pageOut.close();
-    std::error_code ec;
-    fs::remove(s.part, ec);
-    if (!partWritten || !partRead || !pageWritten || s.pageOut.fail())
-        s.error = "the report could not be written whole";
+    s.page->Write(o.str());
 }
 
 } // namespace footplate

@@ -5,15 +5,17 @@
 ** changed, beacons and driver actions marked, failed expectations in red) and
 ** the event log below it.
 **
-** The event log goes to a part file beside the page as the events come, and
-** the timeline is kept downsampled to one column per pixel, so the report's
-** memory does not grow with the length of the run. End writes the page and
-** removes the part file; a report destroyed before End leaves neither.
+** The event log is kept up to LOG_LINES lines (and every failed expectation),
+** and the timeline downsampled to one column per pixel, so the report's
+** memory does not grow with the length of the run. End writes the page to the
+** report's own file and Commit puts it in place of the file named; a report
+** destroyed before that leaves the file named as it was (see OutputFile).
 */
 #ifndef FOOTPLATE_REPORT_H
 #define FOOTPLATE_REPORT_H
 
 #include "events.h"
+#include "files.h"
 
 #include <memory>
 #include <string>
@@ -27,17 +29,18 @@ public:
     ReportSink(const ReportSink&) = delete;
     ReportSink& operator=(const ReportSink&) = delete;
 
-    /* Creates the page and its part file at path; false, with error saying what
-       is wrong, when either cannot be made (nothing is left behind). */
+    /* Makes the page's own file beside path; false, with error saying what is
+       wrong, when it cannot be made (nothing is left behind). */
     bool Open(const std::string& path, std::string& error);
 
     void Begin(const RunInfo& info) override;
     void OnEvent(const Event& event) override;
     void OnFrame(const FrameState& frame) override;
+    /* Writes the page; throws OutputError when it cannot be written whole. */
     void End(const RunSummary& summary) override;
 
-    /* After End: empty when the page was written whole, else what went wrong. */
-    const std::string& Error() const;
+    /* After End: puts the page in place of the file named; throws OutputError. */
+    void Commit();
 
 private:
     struct State;

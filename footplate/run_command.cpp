@@ -1,10 +1,13 @@
 /*
 ** footplate run SCENARIO.toml [--plugin PATH] [--trace FILE.csv] [--report FILE.html] [--calls FILE] [--quiet]:
 ** reads the scenario, checks the plug-in library, and runs it with the
-** outputs asked for. Every output is a RunSink on the same event stream.
+** outputs asked for. Every output is a RunSink on the same event stream; an
+** output file takes its place only once the run has ended (see OutputFile),
+** and one that would overwrite an input is refused before anything runs.
 */
 #include "commands.h"
 
+#include "files.h"
 #include "library_kind.h"
 #include "log.h"
 #include "plugin_host.h"
@@ -13,9 +16,11 @@
 #include "scenario.h"
 #include "trace.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #if defined(_WIN32)
 #  include <fcntl.h>
@@ -75,11 +80,41 @@ fs::path DefaultPlugin(std::string& looked)
     return {};
 }
 
+/* A trace estimated past this many bytes is announced before the run: a
+   long run at short frames fills a disk without a word otherwise. */
+constexpr double TRACE_NOTICE_BYTES = 4e9;
+
+void Print(const std::string& line)
+{
+    const std::string text = line + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
 int Fail(const std::string& where, const std::string& what)
 {
-    std::string line = where + ": error: " + what + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    Print(where + ": error: " + what);
     return EXIT_UNUSABLE;
+}
+
+/* Why an output path may not be used: it is one of the run's inputs, or the
+   other output. Empty when it may. Files are compared by identity, so
+   another spelling of the same file, or a link to it, is found too. */
+std::string OutputClash(const fs::path& output, const std::vector<std::pair<fs::path, std::string>>& taken)
+{
+    for (const auto& [path, what] : taken)
+        if (!path.empty() && SameFile(output, path))
+            return "is " + what + "; an output never overwrites an input or another output";
+    return "";
+}
+
+/* The trace's size, estimated from its columns and frames: bytes. */
+double TraceBytes(const Scenario& s)
+{
+    /* time, location and speed with their decimals, six handles, then each channel (a sound stops at -10000). */
+    double row = 12 + 12 + 8 + 6 * 3;
+    for (const Channel& c : s.fitting.channels)
+        row += c.sound ? 7 : 2;
+    return row * (static_cast<double>(s.durationMs / s.frameMs) + 1);
 }
 
 int Run(const RunOptions& o)
@@ -97,7 +132,7 @@ int Run(const RunOptions& o)
             return Fail("footplate", "no ATS.dll beside this program (looked for " + looked +
                                          "); name the plug-in with --plugin");
     } else {
-        plugin = fs::path(std::u8string(o.plugin.begin(), o.plugin.end()));
+        plugin = PathOf(o.plugin);
         std::error_code ec;
         if (!fs::is_regular_file(plugin, ec))
             return Fail(o.plugin, "no plug-in library here");
@@ -117,19 +152,45 @@ int Run(const RunOptions& o)
     try {
         scenario = ReadScenario(o.scenario, besideConfig);
     } catch (const ScenarioError& e) {
-        std::string line = std::string(e.what()) + "\n";
-        std::fwrite(line.data(), 1, line.size(), stderr);
+        Print(e.what());
         return EXIT_UNUSABLE;
     }
 
+    const fs::path tracePath = PathOf(o.trace), reportPath = PathOf(o.report);
+    std::vector<std::pair<fs::path, std::string>> taken = {
+        {PathOf(o.scenario), "the scenario"}, {scenario.config, "the scenario's configuration"},
+        {plugin, "the plug-in"}};
+    if (!o.trace.empty()) {
+        if (std::string clash = OutputClash(tracePath, taken); !clash.empty())
+            return Fail(o.trace, clash);
+        taken.push_back({tracePath, "also the trace"});
+    }
+    if (!o.report.empty()) {
+        if (std::string clash = OutputClash(reportPath, taken); !clash.empty())
+            return Fail(o.report, clash);
+        taken.push_back({reportPath, "also the report"});
+    }
+    const fs::path callsPath = PathOf(o.calls);
+    if (!o.calls.empty())
+        if (std::string clash = OutputClash(callsPath, taken); !clash.empty())
+            return Fail(o.calls, clash);
+
     std::vector<std::unique_ptr<RunSink>> outputs;
     outputs.push_back(std::make_unique<LogSink>(stdout, o.quiet));
+    TraceSink* trace = nullptr;
     try {
-        if (!o.trace.empty())
-            outputs.push_back(std::make_unique<TraceSink>(fs::path(std::u8string(o.trace.begin(), o.trace.end()))));
-    } catch (const std::runtime_error& e) {
-        return Fail(o.trace, e.what());
+        if (!o.trace.empty()) {
+            auto file = std::make_unique<TraceSink>(tracePath, o.trace);
+            trace = file.get();
+            outputs.push_back(std::move(file));
+        }
+    } catch (const OutputError& e) {
+        Print(e.what());
+        return EXIT_UNUSABLE;
     }
+    if (trace != nullptr && TraceBytes(scenario) > TRACE_NOTICE_BYTES)
+        Print(o.trace + ": note: the trace will take about " + std::to_string(std::llround(TraceBytes(scenario) / 1e9)) +
+              " GB (" + std::to_string(scenario.durationMs / scenario.frameMs + 1) + " frames)");
     ReportSink* report = nullptr;
     if (!o.report.empty()) {
         auto page = std::make_unique<ReportSink>();
@@ -142,25 +203,42 @@ int Run(const RunOptions& o)
     std::vector<RunSink*> sinks;
     for (auto& output : outputs)
         sinks.push_back(output.get());
+    std::unique_ptr<OutputFile> callsFile;
     std::unique_ptr<CallList> calls;
     if (!o.calls.empty()) {
         try {
-            calls = std::make_unique<CallList>(fs::path(std::u8string(o.calls.begin(), o.calls.end())));
-        } catch (const std::runtime_error& e) {
-            return Fail(o.calls, e.what());
+            callsFile = std::make_unique<OutputFile>(callsPath, o.calls);
+        } catch (const OutputError& e) {
+            Print(e.what());
+            return EXIT_UNUSABLE;
         }
-        /* The configuration and the trace's columns, so that a replay of the calls can write the same trace. */
-        if (!scenario.config.empty())
-            calls->Line("config " + Utf8(fs::absolute(scenario.config)));
-        for (const Channel& c : scenario.fitting.channels)
-            calls->Line(std::string("channel ") + (c.sound ? "sound " : "panel ") + std::to_string(c.index) + " " + c.name);
+        calls = std::make_unique<CallList>(
+            [file = callsFile.get()](const char* data, size_t size) { file->Write(data, size); });
     }
 
     try {
+        if (calls != nullptr) {
+            /* The configuration and the trace's columns, so that a replay of the calls can write the same trace. */
+            if (!scenario.config.empty())
+                calls->Line("config " + Utf8(fs::absolute(scenario.config)));
+            for (const Channel& c : scenario.fitting.channels)
+                calls->Line(std::string("channel ") + (c.sound ? "sound " : "panel ") + std::to_string(c.index) + " " +
+                            c.name);
+        }
         RunSummary summary = RunScenario(scenario, plugin, sinks, calls.get());
-        if (report != nullptr && !report->Error().empty())
-            return Fail(o.report, report->Error());
+        /* Only a run that ended replaces what the outputs name. */
+        if (trace != nullptr)
+            trace->Commit();
+        if (report != nullptr)
+            report->Commit();
+        if (callsFile != nullptr)
+            callsFile->Commit();
         return summary.failed > 0 ? EXIT_FAILED : EXIT_OK;
+    } catch (const OutputError& e) {
+        Print(e.what());
+        return EXIT_UNUSABLE;
+    } catch (const TrainFolderError& e) {
+        return Fail("footplate", e.what());
     } catch (const PluginLoadError& e) {
         if (!e.entry.empty())
             return Fail(pluginName, "the plug-in lacks the entry point " + e.entry);

@@ -7,6 +7,7 @@
 */
 #include "scenario.h"
 
+#include "files.h"
 #include "numbers.h"
 
 #include <toml++/toml.h>
@@ -14,7 +15,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 namespace footplate {
@@ -173,15 +173,75 @@ std::string Hidden(char32_t c)
     return out;
 }
 
+/* Where a character of the file stands, as far as escapes go: only a basic
+   string, on one line or several, reads a backslash as an escape. */
+enum class Lexeme { Bare, Comment, Basic, MultiBasic, Literal, MultiLiteral };
+
+/* The number of times c repeats from i, at most most. */
+size_t Run(std::string_view text, size_t i, char c, size_t most)
+{
+    size_t n = 0;
+    while (i + n < text.size() && text[i + n] == c && n < most)
+        ++n;
+    return n;
+}
+
+/* The lexeme after the delimiter at i, and the delimiter's length; length 0 when none is at i. */
+size_t Delimiter(std::string_view text, size_t i, Lexeme& lexeme)
+{
+    const char c = text[i];
+    switch (lexeme) {
+    case Lexeme::Bare:
+        if (c == '#') {
+            lexeme = Lexeme::Comment;
+            return 1;
+        }
+        if (c == '"' || c == '\'') {
+            const bool multi = Run(text, i, c, 3) == 3;
+            lexeme = c == '"' ? (multi ? Lexeme::MultiBasic : Lexeme::Basic)
+                              : (multi ? Lexeme::MultiLiteral : Lexeme::Literal);
+            return multi ? 3 : 1;
+        }
+        return 0;
+    case Lexeme::Comment:
+        if (c != '\n')
+            return 0;
+        lexeme = Lexeme::Bare;
+        return 1;
+    case Lexeme::Basic:
+    case Lexeme::Literal:
+        if (c != '\n' && c != (lexeme == Lexeme::Basic ? '"' : '\''))
+            return 0;
+        lexeme = Lexeme::Bare;
+        return 1;
+    case Lexeme::MultiBasic:
+    case Lexeme::MultiLiteral: {
+        /* Up to two quotes before the closing three belong to the string. */
+        const size_t quotes = Run(text, i, lexeme == Lexeme::MultiBasic ? '"' : '\'', 5);
+        if (quotes < 3)
+            return 0;
+        lexeme = Lexeme::Bare;
+        return quotes;
+    }
+    }
+    return 0;
+}
+
 /* The text toml++ is given: unsafe code points and the file's own marks hidden, and so are the
-   \u and \U escapes of them (also in a literal string, where they are no escape: the one text
-   read otherwise than written). Other bytes stay as they are, for toml++ to report. */
+   \u and \U escapes of them in basic strings (elsewhere a backslash is no escape, and the text
+   stays as written). Other bytes stay as they are, for toml++ to report. */
 std::string HideUnsafeCodePoints(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
+    Lexeme lexeme = Lexeme::Bare;
     for (size_t i = 0; i < text.size();) {
-        if (text[i] == '\\') {
+        if (const size_t delimiter = Delimiter(text, i, lexeme); delimiter != 0) {
+            out.append(text.substr(i, delimiter));
+            i += delimiter;
+            continue;
+        }
+        if (text[i] == '\\' && (lexeme == Lexeme::Basic || lexeme == Lexeme::MultiBasic)) {
             size_t run = i;
             while (run < text.size() && text[run] == '\\')
                 ++run;
@@ -203,8 +263,12 @@ std::string HideUnsafeCodePoints(std::string_view text)
                                   static_cast<unsigned>(second));
                     out += hex;
                     i += 1 + digits;
+                    continue;
                 }
             }
+            /* An escaped quote does not end the string. */
+            if (escaping && i < text.size() && static_cast<unsigned char>(text[i]) < 0x80)
+                out += text[i++];
             continue;
         }
         char32_t c = 0;
@@ -222,8 +286,10 @@ std::string HideUnsafeCodePoints(std::string_view text)
     return out;
 }
 
-/* A text from the document as the file wrote it: each hiding pair restored. */
-std::string RestoreCodePoints(std::string_view text)
+/* A text from the document as the file wrote it: each hiding pair restored.
+   A mark standing alone becomes lone: a message quotes one character, the
+   first of a pair. */
+std::string RestoreCodePoints(std::string_view text, std::string_view lone = {})
 {
     std::string out;
     out.reserve(text.size());
@@ -239,11 +305,48 @@ std::string RestoreCodePoints(std::string_view text)
                 continue;
             }
         }
+        if (length != 0 && c == HIDE_MARK && !lone.empty()) {
+            out.append(lone);
+            i += length;
+            continue;
+        }
         const size_t n = length == 0 ? 1 : length;
         out.append(text.substr(i, n));
         i += n;
     }
     return out;
+}
+
+/* The file's own character that the hidden text holds at a place toml++
+   names (line and column, in code points, from 1), or the first one hidden on
+   that line; empty when none is hidden there. */
+std::string HiddenCharacterAt(std::string_view hidden, const toml::source_position& at)
+{
+    size_t i = 0;
+    for (toml::source_index line = 1; line < at.line && i < hidden.size(); ++i)
+        if (hidden[i] == '\n')
+            ++line;
+    const size_t lineStart = i;
+    auto pairAt = [&](size_t k) {
+        char32_t first = 0, second = 0;
+        const size_t n = DecodeUtf8(hidden, k, first);
+        if (n == 0 || first != HIDE_MARK || k + n >= hidden.size())
+            return std::string();
+        const size_t m = DecodeUtf8(hidden, k + n, second);
+        const std::string restored = m == 0 ? std::string() : RestoreCodePoints(hidden.substr(k, n + m));
+        return restored == hidden.substr(k, n + m) ? std::string() : restored;
+    };
+    for (toml::source_index column = 1; column < at.column && i < hidden.size() && hidden[i] != '\n'; ++column) {
+        char32_t c = 0;
+        const size_t n = DecodeUtf8(hidden, i, c);
+        i += n == 0 ? 1 : n;
+    }
+    if (std::string here = pairAt(i); !here.empty())
+        return here;
+    for (size_t k = lineStart; k < hidden.size() && hidden[k] != '\n'; ++k)
+        if (std::string first = pairAt(k); !first.empty())
+            return first;
+    return "";
 }
 
 class Reader {
@@ -283,6 +386,7 @@ private:
 
     std::string file_;
     fs::path    defaultConfig_;
+    const toml::node* configNode_ = nullptr;   /* the [train] "config" that names the configuration, if any */
     Scenario    s_;
 };
 
@@ -505,11 +609,12 @@ void Reader::ReadTrain(const toml::table& t)
     const fs::path dir = fs::path(file_).parent_path();
     if (auto n = t.get("config")) {
         const std::string name = String(*n, "config");
-        fs::path path = dir / fs::path(std::u8string(name.begin(), name.end()));
+        fs::path path = dir / PathOf(name);
         std::error_code ec;
-        if (!fs::is_regular_file(path, ec))
+        if (!fs::exists(path, ec))
             Fail(*n, "the configuration " + Quote(name) + " cannot be found (looked for " + path.string() + ")");
         s_.config = path;
+        configNode_ = n;
     }
     if (auto n = t.get("brake_notches"))
         s_.brakeNotches = static_cast<int32_t>(Integer(*n, "brake_notches", 1, 255));
@@ -715,16 +820,17 @@ void Reader::ReadExpect(const toml::table& t)
 
 Scenario Reader::Read()
 {
-    std::ifstream in(fs::path(std::u8string(file_.begin(), file_.end())), std::ios::binary);
-    if (!in)
-        throw ScenarioError(file_ + ": error: cannot be opened");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text, reason;
+    if (!ReadInputFile(PathOf(file_), text, reason))
+        throw ScenarioError(file_ + ": error: " + reason);
 
     toml::table doc;
+    std::string hidden;
     try {
-        doc = toml::parse(HideUnsafeCodePoints(text), file_);
+        hidden = HideUnsafeCodePoints(text);
+        doc = toml::parse(hidden, file_);
     } catch (const toml::parse_error& e) {
-        Fail(e.source(), RestoreCodePoints(e.description()));
+        Fail(e.source(), RestoreCodePoints(e.description(), HiddenCharacterAt(hidden, e.source().begin)));
     }
     s_.file = file_;
     CheckFields(doc, TOP_FIELDS, "");
@@ -737,7 +843,12 @@ Scenario Reader::Read()
     ReadTrain(train);
     const fs::path config = s_.config.empty() ? defaultConfig_ : s_.config;
     s_.config = config;
-    s_.fitting = ReadFitting(config, config.empty() ? "" : config.filename().string());
+    if (!config.empty() && !ReadInputFile(config, s_.configBytes, reason)) {
+        if (configNode_ != nullptr)
+            Fail(*configNode_, "the configuration " + Quote(String(*configNode_, "config")) + " " + reason);
+        throw ScenarioError(config.string() + ": error: " + reason);
+    }
+    s_.fitting = ReadFitting(s_.configBytes, config.empty() ? "" : config.filename().string());
     if (auto n = doc.get("run"))
         ReadRun(Table(*n, "run"));
 

@@ -7,7 +7,6 @@
 
 #include "numbers.h"
 
-#include <stdexcept>
 #include <string>
 
 namespace footplate {
@@ -30,22 +29,7 @@ std::string Field(const std::string& name)
 
 } // namespace
 
-TraceSink::TraceSink(const std::filesystem::path& path)
-{
-#if defined(_WIN32)
-    file_ = _wfopen(path.c_str(), L"wb");
-#else
-    file_ = std::fopen(path.c_str(), "wb");
-#endif
-    if (file_ == nullptr)
-        throw std::runtime_error("cannot be written");
-}
-
-TraceSink::~TraceSink()
-{
-    if (file_ != nullptr)
-        std::fclose(file_);
-}
+TraceSink::TraceSink(const std::filesystem::path& path, const std::string& name) : file_(path, name) {}
 
 void TraceSink::Begin(const RunInfo& info)
 {
@@ -55,7 +39,7 @@ void TraceSink::Begin(const RunInfo& info)
         (c.sound ? sound_ : panel_).push_back(c.index);
     }
     header += "\n";
-    std::fwrite(header.data(), 1, header.size(), file_);
+    file_.Write(header);
     row_.resize(NUMBER_ROOM * (9 + panel_.size() + sound_.size()) + 400);
 }
 
@@ -81,12 +65,7 @@ void TraceSink::OnFrame(const FrameState& f)
         p = PutInt(p, f.sound[i]);
     }
     *p++ = '\n';
-    std::fwrite(row_.data(), 1, static_cast<size_t>(p - row_.data()), file_);
-}
-
-void TraceSink::End(const RunSummary&)
-{
-    std::fflush(file_);
+    file_.Write(row_.data(), static_cast<size_t>(p - row_.data()));
 }
 
 } // namespace footplate

@@ -2,12 +2,13 @@
 ** The report page, fed directly with the events and frames of made-up runs:
 ** which rows it draws, how failures and the log appear, that its size does not
 ** grow with the length of the run nor its log past a page's worth, and what
-** happens when it cannot be written.
+** happens when it cannot be written or is never committed.
 */
 #include "report.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +66,16 @@ std::string Slurp(const fs::path& path)
     return s.str();
 }
 
+/* The names of the files in a folder. */
+std::vector<std::string> FilesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class Report : public ::testing::Test {
 protected:
     fs::path dir = fs::temp_directory_path() /
@@ -97,9 +108,11 @@ protected:
             report.OnFrame(Frame(n, cab));
         }
         report.End({frames, 0, 0});
-        EXPECT_EQ(report.Error(), "");
-        EXPECT_FALSE(fs::exists(path + ".part"));
-        return Slurp(path);
+        report.Commit();
+        EXPECT_EQ(FilesIn(dir), std::vector<std::string>{name}) << "nothing but the page is left";
+        const std::string page = Slurp(path);
+        fs::remove(path);
+        return page;
     }
 };
 
@@ -140,6 +153,7 @@ TEST_F(Report, ListsTheEventLogAndMarksFailedExpectationsInRed)
     for (int64_t n = 0; n <= 500; ++n)
         report.OnFrame(Frame(n, cab));
     report.End({501, 3, 1});
+    report.Commit();
     const std::string page = Slurp(path);
 
     EXPECT_NE(page.find("class=\"status fail\">3 passed, 1 failed<"), std::string::npos);
@@ -168,22 +182,34 @@ TEST_F(Report, CutsALongLogShortButKeepsEveryFailure)
                     "brake 8", "brake 0"});
     report.OnFrame(Frame(0, cab));
     report.End({1, 0, 1});
+    report.Commit();
     const std::string page = Slurp(path);
 
     EXPECT_NE(page.find("<p>10000 later events are left out here"), std::string::npos);
     EXPECT_NE(page.find("expect FAILED (line 9): brake 8; seen: brake 0"), std::string::npos);
 }
 
-TEST_F(Report, OfARunThatNeverEndedLeavesNothingBehind)
+TEST_F(Report, NeverCommittedLeavesTheFileNamedAsItWas)
 {
-    std::string path;
-    {
-        ReportSink report;
-        path = OpenAndBegin(report, "unended.html", 10);
-        report.OnEvent({EventKind::Beacon, 2.0, 40.0, 72.0, "beacon aws (44000) signal 1 data 0", -1, 0, 12, {}, {}});
+    for (const char* before : {"", "an older report\n"}) {
+        SCOPED_TRACE(before);
+        const fs::path path = dir / "unended.html";
+        if (*before != '\0')
+            std::ofstream(path, std::ios::binary) << before;
+        {
+            ReportSink report;
+            OpenAndBegin(report, "unended.html", 10);
+            report.OnEvent({EventKind::Beacon, 2.0, 40.0, 72.0, "beacon aws (44000) signal 1 data 0", -1, 0, 12, {}, {}});
+            report.End({1, 0, 0});
+        }
+        if (*before == '\0') {
+            EXPECT_EQ(FilesIn(dir), std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"unended.html"});
+            EXPECT_EQ(Slurp(path), before);
+        }
+        fs::remove(path);
     }
-    EXPECT_FALSE(fs::exists(path));
-    EXPECT_FALSE(fs::exists(path + ".part"));
 }
 
 TEST_F(Report, ThatCannotBeWrittenIsRefusedBeforeTheRun)
@@ -192,8 +218,8 @@ TEST_F(Report, ThatCannotBeWrittenIsRefusedBeforeTheRun)
     ReportSink report;
     std::string error;
     EXPECT_FALSE(report.Open(path, error));
-    EXPECT_EQ(error, "cannot write the report");
-    EXPECT_FALSE(fs::exists(path + ".part"));
+    EXPECT_EQ(error, "cannot be written: No such file or directory");
+    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{});
 }
 
 } // namespace
