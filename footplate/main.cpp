@@ -4,6 +4,7 @@
 ** commands.h).
 */
 #include "commands.h"
+#include "route_command.h"
 
 int main(int argc, char** argv)
 {
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     footplate::AddRunCommand(app, status);
     footplate::AddCheckCommand(app, status);
     footplate::AddKeysCommand(app, status);
+    footplate::AddRouteCommand(app, status);
 
     try {
         app.parse(argc, argv);
