@@ -2,7 +2,8 @@
 ** Reading openBVE's CSV and RW routes. Both come in three steps:
 **
 **   1. Lines to expressions. CSV splits each line at the commas outside
-**      parentheses. RW keeps the description above its first [Section],
+**      parentheses; an expression that begins with ";" is a comment to the
+**      line's end. RW keeps the description above its first [Section],
 **      cuts comments at ";", splits each [Railway] line at its "@" commands
 **      (each becomes the CSV command Track.Name) and turns [Options] lines
 **      "Key = Value" into Options.Key Value.
@@ -212,7 +213,11 @@ private:
             else if (i < l.size() && l[i] == ')')
                 level = std::max(0, level - 1);
             else if (i == l.size() || (l[i] == ',' && level == 0)) {
-                Take(std::string(Trim(l.substr(start, i - start))), file, line, offsetM);
+                std::string piece(Trim(l.substr(start, i - start)));
+                /* A comment runs to the line's end, commas and all. */
+                if (!piece.empty() && piece[0] == ';')
+                    return;
+                Take(std::move(piece), file, line, offsetM);
                 start = i + 1;
             }
         }

@@ -100,10 +100,12 @@ std::string RouteListing(const Route& route)
         lines.push_back({b.atM, b.source.order, t + (b.source.line == 0 ? "  (the route's rain)" : Where(b.source))});
     }
     for (const RouteStation& s : route.stations) {
+        /* A station stands in the listing where the train stops, which is what the train meets. */
+        const RouteStop* stop = StopPointFor(s, INT32_MAX);
         std::string t = "station " + s.name;
         if (!s.stops) {
             t += "  passed";
-        } else if (const RouteStop* stop = StopPointFor(s, INT32_MAX)) {
+        } else if (stop) {
             t += "  stop " + Metres(stop->atM) + " m (" + Metres(stop->backwardM) + " m short, " +
                  Metres(stop->forwardM) + " m beyond)";
         } else {
@@ -120,7 +122,7 @@ std::string RouteListing(const Route& route)
             t += "  stand " + NumberText(s.standS) + " s";
         if (s.forcedRedSignal)
             t += "  departure signal at danger until departure";
-        lines.push_back({s.atM, s.source.order, t + Where(s.source)});
+        lines.push_back({stop ? stop->atM : s.atM, stop ? stop->source.order : s.source.order, t + Where(s.source)});
     }
     for (const RouteLimit& l : route.limits)
         lines.push_back({l.atM, l.source.order,
