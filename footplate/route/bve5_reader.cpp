@@ -298,8 +298,8 @@ private:
         };
         auto count = [&](size_t n) {
             if (args.size() > n)
-                throw Unreadable{written + " takes " + std::to_string(n) + " arguments, not " +
-                                 std::to_string(args.size())};
+                throw Unreadable{written + " takes " + (n == 0 ? "no arguments" : n == 1 ? "1 argument" : std::to_string(n) + " arguments") +
+                                 ", not " + std::to_string(args.size())};
         };
 
         if (name == "beacon.put") {

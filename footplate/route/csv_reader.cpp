@@ -633,7 +633,7 @@ private:
             if (found == std::end(COMMANDS))
                 continue;   /* concerns no plug-in */
             if (!p.after.empty()) {
-                b_.Error(e.file, e.line, p.written + ": " + Quoted(p.after) + " after its arguments");
+                b_.Error(e.file, e.line, p.written + ": " + Quoted(p.after) + " follows its arguments");
                 continue;
             }
             Read(found->command, p, Arguments(p.arguments, rw_), e, position);

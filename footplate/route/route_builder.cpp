@@ -48,7 +48,7 @@ void RouteBuilder::Error(int file, int line, const std::string& message)
     std::string where = files_[file];
     if (line > 0)
         where += ":" + std::to_string(line);
-    errors_.push_back(where + ": error: " + message);
+    errors_.push_back(Found{file, line, where + ": error: " + message});
 }
 
 void RouteBuilder::Section(double atM, int file, int line, std::vector<int> aspects, bool valueBased)
@@ -190,7 +190,11 @@ RouteReading RouteBuilder::Finish(RouteFormat format)
         r.beacons = std::move(merged);
     }
 
-    reading.errors = std::move(errors_);
+    std::stable_sort(errors_.begin(), errors_.end(), [](const Found& x, const Found& y) {
+        return x.file != y.file ? x.file < y.file : x.line < y.line;
+    });
+    for (Found& f : errors_)
+        reading.errors.push_back(std::move(f.text));
     if (!reading.errors.empty())
         reading.route = Route{routeFile_, format, {}, {}, {}, {}};
     return reading;

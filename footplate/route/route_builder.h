@@ -5,7 +5,7 @@
 ** place), numbers the sections, turns every beacon's relative section into an
 ** absolute one, gives the stop points to their stations, and makes the rain
 ** beacons of the route's 25 m blocks. Errors from the readers and from the
-** building come back in one list.
+** building come back in one list, by file (in the order first read) and line.
 **
 ** Internal to footplate/route.
 */
@@ -33,8 +33,6 @@ public:
 
     /* "file:line: error: message"; line 0 leaves the line out. */
     void Error(int file, int line, const std::string& message);
-    bool Failed() const { return !errors_.empty(); }
-    size_t ErrorCount() const { return errors_.size(); }
 
     /* The commands, in file order. relativeSection: 0 the section the beacon
        stands in, 1 the next, ..., NEXT_STOP_ASPECT. */
@@ -61,11 +59,16 @@ private:
         bool    valueBased = false;
     };
 
+    struct Found {
+        int         file, line;
+        std::string text;   /* the whole "file:line: error: ..." */
+    };
+
     RouteSource Source(const Command& c, size_t order) const;
 
     std::string routeFile_;
     std::vector<std::string> files_;
-    std::vector<std::string> errors_;
+    std::vector<Found> errors_;
     std::vector<Command> commands_;
     std::vector<std::vector<int>> aspects_;
     std::vector<RouteStation> stations_;
