@@ -92,11 +92,22 @@ public:
     }
 
 private:
-    /* Splits one map file into tokens, after its header line when it has one; false after an error. */
-    bool Tokenize(int file, std::string_view text, bool header, std::vector<Tok>& out)
+    /* Where the reading of one map file stands. */
+    struct Lexer {
+        std::string_view text;
+        size_t           i;
+        int              line;
+    };
+    enum class Next { Statement, End, Error };
+
+    /* The tokens of the next statement into out, without its ";": Statement;
+       End at the file's end, with any tokens left that no ";" ended; Error after
+       a token that cannot be read. */
+    Next NextStatement(int file, Lexer& lx, std::vector<Tok>& out)
     {
-        int line = 1;
-        size_t i = header ? std::min(text.find('\n'), text.size()) : 0;
+        const std::string_view text = lx.text;
+        size_t& i = lx.i;
+        int& line = lx.line;
         while (i < text.size()) {
             const char c = text[i];
             if (c == '\n') {
@@ -107,11 +118,14 @@ private:
             } else if (c == '#' || (c == '/' && i + 1 < text.size() && text[i + 1] == '/')) {
                 while (i < text.size() && text[i] != '\n')
                     ++i;
+            } else if (c == ';') {
+                ++i;
+                return Next::Statement;
             } else if (c == '\'') {
                 const size_t close = text.find('\'', i + 1);
                 if (close == std::string_view::npos || text.substr(i + 1, close - i - 1).find('\n') != std::string_view::npos) {
                     b_.Error(file, line, "this text has no closing quote (')");
-                    return false;
+                    return Next::Error;
                 }
                 out.push_back(Tok{Token::Text, std::string(text.substr(i + 1, close - i - 1)), 0, line});
                 i = close + 1;
@@ -132,7 +146,7 @@ private:
                 Tok t{Token::Number, std::string(text.substr(i, end - i)), 0, line};
                 if (!ParseNumber(t.text, t.number)) {
                     b_.Error(file, line, Quoted(t.text) + " is not a number");
-                    return false;
+                    return Next::Error;
                 }
                 out.push_back(std::move(t));
                 i = end;
@@ -153,33 +167,33 @@ private:
                 i += n;
             }
         }
-        out.push_back(Tok{Token::End, "", 0, line});
-        return true;
+        return Next::End;
     }
 
+    /* Reads one map file statement by statement, after its header line when it has one. */
     void ReadMap(int file, std::string_view text, bool header)
     {
+        Lexer lx{text, header ? std::min(text.find('\n'), text.size()) : 0, 1};
         std::vector<Tok> tokens;
-        if (!Tokenize(file, text, header, tokens))
-            return;
-        size_t i = 0;
-        while (tokens[i].kind != Token::End) {
-            /* One statement: the tokens up to its ";". */
-            size_t end = i;
-            while (tokens[end].kind != Token::End && !(tokens[end].kind == Token::Punct && tokens[end].text == ";"))
-                ++end;
-            if (tokens[end].kind == Token::End) {
-                b_.Error(file, tokens[i].line, "this statement has no \";\" at its end");
+        for (;;) {
+            tokens.clear();
+            const Next next = NextStatement(file, lx, tokens);
+            if (next == Next::Error)
+                return;
+            if (next == Next::End) {
+                if (!tokens.empty())
+                    b_.Error(file, tokens[0].line, "this statement has no \";\" at its end");
                 return;
             }
-            if (end > i) {
-                try {
-                    Statement(file, tokens, i, end);
-                } catch (const Unreadable& u) {
-                    b_.Error(file, tokens[i].line, u.message);
-                }
+            if (tokens.empty())
+                continue;
+            /* An end mark after the statement, so that looking one token ahead never runs off it. */
+            tokens.push_back(Tok{Token::End, "", 0, tokens.back().line});
+            try {
+                Statement(file, tokens, 0, tokens.size() - 1);
+            } catch (const Unreadable& u) {
+                b_.Error(file, tokens[0].line, u.message);
             }
-            i = end + 1;
         }
     }
 
