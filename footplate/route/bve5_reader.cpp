@@ -31,6 +31,9 @@ namespace footplate {
 
 namespace {
 
+/* The deepest an expression may nest: far beyond any map, well within the stack. */
+constexpr int MAX_NESTING = 200;
+
 /* The map versions read here: from BVE 5's first to BVE 6's. */
 const char* const MAP_VERSIONS[] = {"1.00", "2.00", "2.01", "2.02"};
 
@@ -312,7 +315,8 @@ private:
         };
         auto count = [&](size_t n) {
             if (args.size() > n)
-                throw Unreadable{written + " takes " + (n == 0 ? "no arguments" : n == 1 ? "1 argument" : std::to_string(n) + " arguments") +
+                throw Unreadable{written + " takes " +
+                                 (n == 0 ? "no arguments" : n == 1 ? "1 argument" : std::to_string(n) + " arguments") +
                                  ", not " + std::to_string(args.size())};
         };
 
@@ -497,8 +501,20 @@ private:
             throw Unreadable{what + ": " + Near() + " is more than it takes"};
     }
 
+    /* Bounds the evaluator's recursion, so that no file can exhaust the stack. */
+    struct Nesting {
+        explicit Nesting(int& depth) : depth_(depth)
+        {
+            if (++depth_ > MAX_NESTING)
+                throw Unreadable{"parentheses or signs nest more than " + std::to_string(MAX_NESTING) + " deep"};
+        }
+        ~Nesting() { --depth_; }
+        int& depth_;
+    };
+
     Value Expression()
     {
+        const Nesting nesting(depth_);
         Value v = Term();
         while (At("+") || At("-")) {
             const bool plus = At("+");
@@ -538,6 +554,7 @@ private:
     Value Unary()
     {
         if (At("-") || At("+")) {
+            const Nesting nesting(depth_);
             const bool minus = At("-");
             ++pos_;
             Value v = Unary();
@@ -641,6 +658,7 @@ private:
     size_t totalBytes_ = 0;
     const std::vector<Tok>* tokens_ = nullptr;
     size_t pos_ = 0, end_ = 0;
+    int depth_ = 0;                                  /* of the expression being evaluated */
 };
 
 } // namespace

@@ -58,9 +58,9 @@ const DoorName DOOR_NAMES[] = {{"l", DOORS_LEFT}, {"-1", DOORS_LEFT}, {"r", DOOR
 /* One expression after preprocessing: a position, a command, or something read past. */
 struct Expression {
     std::string text;
-    int         file;
-    int         line;
-    double      offsetM;     /* what an $Include added to the places of its file, in the route's unit of length */
+    int         file = 0;
+    int         line = 0;
+    double      offsetM = 0; /* what an $Include added to the places of its file, in the route's unit of length */
 };
 
 /* The commands that concern a plug-in. */
@@ -636,7 +636,7 @@ private:
                 b_.Error(e.file, e.line, p.written + ": " + Quoted(p.after) + " follows its arguments");
                 continue;
             }
-            Read(found->command, p, Arguments(p.arguments, rw_), e, position);
+            ReadCommand(found->command, p, Arguments(p.arguments, rw_), e, position);
         }
     }
 
@@ -676,7 +676,8 @@ private:
         return true;
     }
 
-    void Read(Command command, const Parsed& p, const std::vector<std::string>& args, const Expression& e, double at)
+    void ReadCommand(Command command, const Parsed& p, const std::vector<std::string>& args, const Expression& e,
+                     double at)
     {
         int32_t type = 0, section = 0, data = 0;
         switch (command) {

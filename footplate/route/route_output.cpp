@@ -61,7 +61,12 @@ std::string Where(const RouteSource& s)
     return s.line == 0 ? "" : "  (" + s.file + ":" + std::to_string(s.line) + ")";
 }
 
-std::string Json(const std::string& text) { return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+/* A text as JSON; bytes that are not UTF-8 (a route saved in another encoding) show as U+FFFD. */
+std::string Json(const std::string& text)
+{
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 std::string Json(double v) { return nlohmann::json(v).dump(); }
 
 std::string SectionText(int section)

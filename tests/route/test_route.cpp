@@ -341,11 +341,16 @@ TEST(RouteCsv, Cases) { for (const Case& c : CSV_CASES) Check(c); }
 TEST(RouteRw, Cases) { for (const Case& c : RW_CASES) Check(c); }
 TEST(RouteBve5, Cases) { for (const Case& c : BVE5_CASES) Check(c); }
 
-TEST(RouteBve5, UnclosedQuote)
+TEST(RouteBve5, UnclosedQuoteAndDeepNesting)
 {
     RouteFolder folder;
     folder.Write("n.txt", "BveTs Map 2.02\n\ninclude 'n.txt;\n");
+    folder.Write("deep.txt", "BveTs Map 2.02\n" + std::string(100000, '(') + "1" + std::string(100000, ')') + ";\n" +
+                                 std::string(100000, '-') + "1;\n");
     EXPECT_EQ(folder.Read("n.txt").errors, (std::vector<std::string>{"n.txt:3: error: this text has no closing quote (')"}));
+    EXPECT_EQ(folder.Read("deep.txt").errors,
+              (std::vector<std::string>{"deep.txt:2: error: parentheses or signs nest more than 200 deep",
+                                        "deep.txt:3: error: parentheses or signs nest more than 200 deep"}));
 }
 
 TEST(RouteRandom, RndIsTheSameOnEveryReadingAndWithinItsBounds)
