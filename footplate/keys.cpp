@@ -144,7 +144,8 @@ std::string ConfigurationMarkdown()
            "(a power notch, a gear, an entry): k = 0 takes the first value, and a k past the end takes the last "
            "value.\n\n"
            "`footplate check ATS.cfg` shows what the plug-in will make of a file, and `footplate keys WORD` "
-           "searches this reference.\n\n"
+           "searches this reference, also by the words drivers use (`DSD`, `deadman`, `OSS`, `TSS`, `shoe`, "
+           "`reset`).\n\n"
            "## Keys\n\n";
     for (const char* group : KeyGroups()) {
         out << "### " << group << "\n\n";
