@@ -78,10 +78,11 @@ const std::vector<KeyReference> REFERENCE = {
     {OPT_TPWSLUTSAlrm_bmp, TPWS, 1, {V::Element}, ELEMENT,
      "The test lamp: reads 1 while the full start-up test (\"SafetyTest=\" 2) runs and 0 when it ends.", {}, nullptr},
     {OPT_TPWSLUTSAlrm_wav, TPWS, 1, {V::Sound}, SOUND,
-     "The TPWS alarm: sounds continuously from a TPWS trip until the trip is cancelled.", {}, nullptr},
+     "The TPWS alarm: sounds continuously from a TPWS trip until a cancel silences it (in release mode 0, the cancel "
+     "that releases the brake).", {}, nullptr},
     {OPT_TPWSLUTSTripCncl_key, TPWS, 1, {V::Key}, KEY,
-     "The key that cancels a TPWS trip; when the brake is released after the cancel is set by \"TPWSLUTSRelsMode=\". "
-     "The default 0 is also the default AWS acknowledge key, so one press acts on both.", {}, nullptr},
+     "The key that cancels a TPWS trip; \"TPWSLUTSRelsMode=\" says when the brake is then released. The default 0 "
+     "is also the default AWS acknowledge key, so one press acts on both.", {}, nullptr},
     {OPT_TPWSLUTSOvrRid_key, TPWS, 1, {V::Key}, KEY,
      "The train-stop override key: starts an override (the next train-stop beacon is passed without a trip and the "
      "overspeed sensors are ignored) or ends a running one. It does nothing during a trip or the start-up test.",
@@ -129,7 +130,8 @@ const std::vector<KeyReference> REFERENCE = {
      "The vigilance lamp: 1 from the end of the cycle until the driver acknowledges or the trip is released.",
      {}, nullptr},
     {OPT_ViglAlrm_wav, VIGILANCE, 1, {V::Sound}, SOUND,
-     "The vigilance alarm: sounds continuously from \"ViglAlrmDela=\" after the lamp until acknowledged or released.",
+     "The vigilance alarm: sounds continuously from \"ViglAlrmDela=\" after the lamp until acknowledged or, after a "
+     "trip, until the brake is released.",
      {}, nullptr},
     {OPT_ViglAckn_key, VIGILANCE, 1, {V::Key}, KEY,
      "The vigilance acknowledge key: acknowledges the lamp or the alarm, which restarts the cycle, and cancels a "
