@@ -554,6 +554,8 @@ void EntryRuns(benchmark::State& s, const fs::path& program, int entries, const 
         }
     std::error_code ec;
     fs::remove_all(folderName, ec);
+}
+
 /* A route of ROUTE_COMMANDS commands in a format ("csv", "rw", "bve5"): at
    each place the ten commands below, seven of which concern a plug-in (AWS
    and TPWS beacons, a gap, a signal, a station with its stop point, a limit)
