@@ -30,6 +30,10 @@
 **                  of 1 MiB of lines of 1,021 characters that give one key
 **                  a thousand empty values each, and footplate run of a
 **                  minute with 10,000 and with 100,000 driver entries at_s
+**   route          ReadRoute over a generated route of 100,000 commands in
+**                  each format (beacons, signals, stations, limits, rain,
+**                  and the structures and curves a reader passes over), in ms
+**                  a reading and commands a second
 **
 ** Trains: no ATS.cfg, every examples/NAME/ATS.cfg that exists when the program
 ** runs, bench/busy.cfg, and (for Initialize only) a file that sets all 113
@@ -39,6 +43,7 @@
 */
 #include "confload.h"
 #include "plugin_host.h"
+#include "route.h"
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -106,6 +111,9 @@ const int HOUR_S = 3600;
 const double HOUR_REACTION_S = 1.0;
 const int HOUR_GAP_EVERY_M = 1000;
 const int HOUR_GAP_M = 300;
+/* Commands of the generated routes, and how far apart their places are (m). */
+const int ROUTE_COMMANDS = 100000;
+const int ROUTE_STEP_M = 25;
 
 /* A build of a plug-in under test. */
 struct Plugin {
@@ -286,7 +294,7 @@ private:
 };
 
 /* What each registered benchmark measures, for the table. */
-enum class Measure { Steady, Worst, Initialize, Hour, HourTraced, Check, Entries };
+enum class Measure { Steady, Worst, Initialize, Hour, HourTraced, Check, Entries, Route };
 
 struct Entry {
     Measure     measure;
@@ -548,6 +556,47 @@ void EntryRuns(benchmark::State& s, const fs::path& program, int entries, const 
     fs::remove_all(folderName, ec);
 }
 
+/* A route of ROUTE_COMMANDS commands in a format ("csv", "rw", "bve5"): at
+   each place the ten commands below, seven of which concern a plug-in (AWS
+   and TPWS beacons, a gap, a signal, a station with its stop point, a limit)
+   and three a reader passes over (structures, rails, curves). */
+std::string GeneratedRoute(const std::string& format)
+{
+    const char* const commands[3][10] = {
+        {", .Beacon 44000;0;1;0", ", .FreeObj 0;1;3;0", ", .Beacon 20;0;0;30", ", .Sig 4", ", .Rail 1;3.8;0;1",
+         ", .Sta S;08.00;08.01;;L;0", ", .Stop 0;5;5;0", ", .Curve 800;0", ", .Beacon 44002;0;1;25", ", .Limit 90"},
+        {" @Beacon(44000, 0, 1, 0)", " @FreeObj(0, 1, 3, 0)", " @Beacon(20, 0, 0, 30)", " @Sig(4)",
+         " @Rail(1, 3.8, 0, 1)", " @Sta(S, 08.00, 08.01, , L, 0)", " @Stop(0, 5, 5, 0)", " @Curve(800, 0)",
+         " @Beacon(44002, 0, 1, 25)", " @Limit(90)"},
+        {" Beacon.Put(44000, 1, 0);", " Structure['pole'].Put('up', 3, 0, 0, 0, 0, 0, 1, 25);",
+         " Beacon.Put(20, 0, 30);", " Section.Begin(0, 1, 2, 4);", " Track['up'].Position(3.8, 0);",
+         " Station['s'].Put(-1, -5, 5);", " Beacon.Put(44003, 1, 0);", " Curve.Begin(800);",
+         " Beacon.Put(44002, 1, 25);", " SpeedLimit.Begin(90);"}};
+    const int kind = format == "csv" ? 0 : format == "rw" ? 1 : 2;
+    std::string t = kind == 2 ? "BveTs Map 2.02\nStation.Load('stations.txt');\n"
+                    : kind == 1 ? "A generated route\n[Railway]\n"
+                                : "; a generated route\nWith Track\n";
+    for (int c = 0, place = 0; c < ROUTE_COMMANDS; ++place) {
+        t += std::to_string(place * ROUTE_STEP_M) + (kind == 2 ? ";" : "");
+        for (int k = 0; k < 10 && c < ROUTE_COMMANDS; ++k, ++c)
+            t += commands[kind][k];
+        t += "\n";
+    }
+    return t;
+}
+
+void RouteReads(benchmark::State& s, const Plugin&, const Config& route)
+{
+    for (auto _ : s) {
+        const footplate::RouteReading r = footplate::ReadRoute(route.file.string());
+        if (!r.errors.empty()) {
+            s.SkipWithError(r.errors.front().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(r.route.beacons.data());
+    }
+}
+
 std::string BenchmarkName(Measure m, const std::string& plugin, const std::string& config)
 {
     const char* kind = m == Measure::Steady       ? "frame/steady"
@@ -556,7 +605,8 @@ std::string BenchmarkName(Measure m, const std::string& plugin, const std::strin
                        : m == Measure::Hour       ? "hour"
                        : m == Measure::HourTraced ? "hour/traced"
                        : m == Measure::Check      ? "check"
-                                                  : "entries";
+                       : m == Measure::Entries    ? "entries"
+                                                  : "route";
     return std::string(kind) + "/" + plugin + "/" + config;
 }
 
@@ -723,6 +773,13 @@ void PrintTable(const std::vector<Plugin>& plugins, const std::vector<Config>& f
         Cell(traced, " %10.0f", traced ? 1e9 / traced->perFrame : 0);
         std::printf("\n");
     }
+    std::printf("\n%-40s %10s %10s\n", "footplate route, 100,000 commands", "ms", "Mcmd/s");
+    for (const char* format : {"csv", "rw", "bve5"}) {
+        const Entry* e = Find(Measure::Route, "ours", format);
+        if (e == nullptr)
+            continue;
+        std::printf("%-40s %10.1f %10.2f\n", format, e->perFrame / 1000, ROUTE_COMMANDS / e->perFrame);
+    }
     if (!OpenBveTable().empty()) {
         std::printf("\n%-40s %10s %10s %10s %10s %10s\n", "openBVE adapter under Mono (ns)", "frame", "adapter",
                     "host", "direct", "added");
@@ -862,6 +919,20 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kNanosecond);
     }
 
+    /* The generated routes, in a folder of their own for the run. */
+    char routeFolder[] = "/tmp/footplate-routes-XXXXXX";
+    if (mkdtemp(routeFolder) == nullptr) {
+        std::cerr << "footplate_bench: error: cannot make a folder for the routes\n";
+        return 2;
+    }
+    std::ofstream(fs::path(routeFolder) / "stations.txt") << "BveTs Station List 2.00\ns, S, 08:00:00, 08:01:00\n";
+    for (const char* format : {"csv", "rw", "bve5"}) {
+        const fs::path file = fs::path(routeFolder) / (std::string("route.") + format);
+        std::ofstream(file) << GeneratedRoute(format);
+        Register(Measure::Route, plugins[1], Config{format, true, "", file}, RouteReads)
+            ->Unit(benchmark::kMillisecond);
+    }
+
     TableReporter reporter(!runsFile.is_open() && isatty(STDOUT_FILENO));
     if (runsFile.is_open()) {
         reporter.SetOutputStream(&runsFile);
@@ -874,6 +945,8 @@ int main(int argc, char** argv)
         return 1;
     }
     PrintTable(plugins, frameConfigs, initConfigs);
+    std::error_code ec;
+    fs::remove_all(routeFolder, ec);
     benchmark::Shutdown();
     return 0;
 }

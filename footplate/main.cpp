@@ -5,6 +5,7 @@
 */
 #include "commands.h"
 #include "files.h"
+#include "route_command.h"
 
 #include <cstdio>
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     footplate::AddRunCommand(app, status);
     footplate::AddCheckCommand(app, status);
     footplate::AddKeysCommand(app, status);
+    footplate::AddRouteCommand(app, status);
 
     try {
         app.parse(argc, argv);
