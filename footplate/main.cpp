@@ -5,6 +5,17 @@
 */
 #include "commands.h"
 
+namespace {
+
+/* Every subcommand, in the order --help lists them. */
+const footplate::AddCommand SUBCOMMANDS[] = {
+    footplate::AddRunCommand,
+    footplate::AddCheckCommand,
+    footplate::AddKeysCommand,
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     CLI::App app{"footplate: see and test what the Footplate plug-in does, without the simulator"};
@@ -13,9 +24,8 @@ int main(int argc, char** argv)
     int status = footplate::EXIT_OK;
     // Options begin with "-" on every build, so that a path beginning with "/" is a path under Wine too.
     app.allow_windows_style_options(false);
-    footplate::AddRunCommand(app, status);
-    footplate::AddCheckCommand(app, status);
-    footplate::AddKeysCommand(app, status);
+    for (footplate::AddCommand add : SUBCOMMANDS)
+        add(app, status);
 
     try {
         app.parse(argc, argv);

@@ -4,7 +4,7 @@
 ** values, which must never crash, hang or grow without bound. A readable file
 ** has a value for every key.
 */
-#include "check.h"
+#include "check/check.h"
 #include "scratch_file.h"
 
 #include <nlohmann/json.hpp>

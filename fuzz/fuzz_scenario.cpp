@@ -5,7 +5,7 @@
 ** and the reader tests' journey as "journey.cfg"; it must give a scenario or a ScenarioError ("file:line: error:
 ** ..."), never a crash, another exception, a hang or unbounded memory.
 */
-#include "scenario.h"
+#include "run/scenario.h"
 #include "scratch_file.h"
 
 #include <cstdio>

@@ -10,7 +10,7 @@
 **   "    panel  30 to 41  RainDrop1.bmp (12)"
 ** A file that cannot be opened gives "FILE: error: cannot open it" and exit 1.
 */
-#include "fitting.h"
+#include "run/fitting.h"
 
 #include <cstdio>
 #include <fstream>

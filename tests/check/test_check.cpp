@@ -2,7 +2,7 @@
 ** footplate check: for every fixture, the exact findings, and the values the
 ** checker reports against what the built plug-in does with the same file.
 */
-#include "check.h"
+#include "check/check.h"
 #include "plugin_host.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 ** docs/configuration.md is the one it makes, and footplate keys WORD finds
 ** what it should.
 */
-#include "check.h"
-#include "key_reference.h"
-#include "keys.h"
+#include "check/check.h"
+#include "keys/key_reference.h"
+#include "keys/keys.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 ** grow with the length of the run nor its log past a page's worth, and what
 ** happens when it cannot be written.
 */
-#include "report.h"
+#include "run/report.h"
 
 #include <gtest/gtest.h>
 

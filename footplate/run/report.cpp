@@ -14,7 +14,7 @@
 
 #include "fitting.h"
 #include "log.h"
-#include "numbers.h"
+#include "common/numbers.h"
 
 #include <algorithm>
 #include <cmath>

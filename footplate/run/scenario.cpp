@@ -7,7 +7,7 @@
 */
 #include "scenario.h"
 
-#include "numbers.h"
+#include "common/numbers.h"
 
 #include <toml++/toml.h>
 

@@ -7,7 +7,7 @@
 */
 #include "run.h"
 
-#include "numbers.h"
+#include "common/numbers.h"
 #include "plugin_host.h"
 
 #include <algorithm>

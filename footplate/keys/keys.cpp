@@ -3,7 +3,7 @@
 */
 #include "keys.h"
 
-#include "check.h"
+#include "check/check.h"
 #include "commands.h"
 #include "key_reference.h"
 

@@ -14,9 +14,10 @@
 
 #include "atsplugin.h"
 #include "commands.h"
-#include "edit_distance.h"
-#include "key_reference.h"
-#include "platform.h"
+#include "common/edit_distance.h"
+#include "common/exit_status.h"
+#include "common/plugin_config.h"
+#include "keys/key_reference.h"
 
 #include <nlohmann/json.hpp>
 
@@ -1044,11 +1045,6 @@ CheckResult CheckConfig(const std::filesystem::path& file)
     std::string bytes;
     if (std::filesystem::is_directory(file) || !ReadBytes(file, bytes))
         return result;
-    PlatformFile handle = PlatformOpenRead(file.c_str());
-    if (handle == PLATFORM_NO_FILE)
-        return result;
-    result.readable = true;
-
     Reading reading;
     reading.bytes = &bytes;
     reading.lineStarts.push_back(0);
@@ -1056,23 +1052,18 @@ CheckResult CheckConfig(const std::filesystem::path& file)
         if (bytes[i] == '\n' && i + 1 < bytes.size())
             reading.lineStarts.push_back(i + 1);
     const ConfigObserver observer{&reading, ObserveLine, ObserveKey, ObserveValue};
-    ScrapConfig();
-    SetDefaults();
-    gConfigObserver = &observer;
-    ReadConfigFile(handle);
-    gConfigObserver = nullptr;
-    PlatformClose(handle);
+    ConfigValues read;
+    if (!ReadConfigValues(file, read, &observer))
+        return result;
+    result.readable = true;
 
     for (int k = 0; k < OPTION_COUNT; ++k) {
-        EffectiveValue& value = result.values[k];
-        for (const OptionNode* node = &gOpts[k]; node != nullptr; node = node->next)
-            value.values.push_back(node->value);
-        value.line = 0;
+        result.values[k].values = read[k];
+        result.values[k].line = 0;
     }
     for (const ReadLine& line : reading.lines)
         if (line.key >= 0)
             result.values[line.key].line = line.line;
-    ScrapConfig();
 
     Findings findings;
     LineChecker(reading, findings).Run();

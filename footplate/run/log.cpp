@@ -4,7 +4,7 @@
 #include "log.h"
 
 #include "fitting.h"
-#include "numbers.h"
+#include "common/numbers.h"
 
 namespace footplate {
 

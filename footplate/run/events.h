@@ -9,7 +9,7 @@
 #ifndef FOOTPLATE_EVENTS_H
 #define FOOTPLATE_EVENTS_H
 
-#include "../src/atsplugin.h"
+#include "atsplugin.h"
 
 #include <cstdint>
 #include <string>

@@ -5,7 +5,7 @@
 */
 #include "trace.h"
 
-#include "numbers.h"
+#include "common/numbers.h"
 
 #include <stdexcept>
 #include <string>

@@ -7,8 +7,8 @@
 */
 #include "fitting.h"
 
-#include "confload.h"
-#include "edit_distance.h"
+#include "common/edit_distance.h"
+#include "common/plugin_config.h"
 #include "plugin_host.h"
 
 #include <algorithm>
@@ -139,22 +139,11 @@ Fitting ReadFitting(const std::filesystem::path& path, const std::string& config
 {
     Fitting f;
     f.configName = configName;
-    ScrapConfig();
-    SetDefaults();
-    if (!path.empty()) {
-        PlatformFile file = PlatformOpenRead(path.c_str());
-        if (file != PLATFORM_NO_FILE) {
-            ReadConfigFile(file);
-            PlatformClose(file);
-        }
-    }
-    for (int k = 0; k < OPTION_COUNT; ++k) {
-        std::vector<int32_t> v;
-        for (int i = 0; i < OptCount(static_cast<OptionKey>(k)); ++i)
-            v.push_back(OptEntry(static_cast<OptionKey>(k), i));
-        f.values.push_back(std::move(v));
-    }
-    ScrapConfig();
+    /* A file that cannot be opened leaves the defaults, as in the plug-in. */
+    if (path.empty())
+        f.values = DefaultConfigValues();
+    else
+        ReadConfigValues(path, f.values);
 
     bool seen[2][ATS_ARRAY_SIZE] = {};
     std::vector<Channel> sounds;

@@ -1,0 +1,36 @@
+/*
+** The one driver of the plug-in's own configuration reader (src/confload,
+** compiled into the tool): every part of the tool that needs to know what
+** an ATS.cfg holds reads it through here, so it sees the file exactly as the
+** plug-in will at the start of a run.
+**
+** The reader keeps its store in the plug-in's file-level state; each call
+** here fills it, copies it out and scraps it again, so calls do not share
+** anything and the store is empty between them.
+*/
+#ifndef FOOTPLATE_COMMON_PLUGIN_CONFIG_H
+#define FOOTPLATE_COMMON_PLUGIN_CONFIG_H
+
+#include "confload.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace footplate {
+
+/* Every key's list of values in key-table order (OptionKey), first value first; never empty. */
+using ConfigValues = std::vector<std::vector<int32_t>>;
+
+/* The values the plug-in holds with no ATS.cfg: every key's default. */
+ConfigValues DefaultConfigValues();
+
+/* Reads the file at path as the plug-in does; observer, when given, is told of
+   each line, key and value as the reader goes. False when the file cannot be
+   opened, and values then hold the defaults. */
+bool ReadConfigValues(const std::filesystem::path& path, ConfigValues& values,
+                      const ConfigObserver* observer = nullptr);
+
+} // namespace footplate
+
+#endif
