@@ -15,8 +15,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::filesystem::path path = footplate::WriteScratch("ATS.cfg", data, size);
-    footplate::CheckResult result = footplate::CheckConfig(path);
-    if (!result.readable) {
+    footplate::CheckResult result;
+    try {
+        result = footplate::CheckConfig(path);
+    } catch (const footplate::Error&) {
         std::fprintf(stderr, "a file that exists was not read\n");
         std::abort();
     }

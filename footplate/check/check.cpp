@@ -15,6 +15,8 @@
 #include "atsplugin.h"
 #include "commands.h"
 #include "common/edit_distance.h"
+#include "common/error.h"
+#include "common/files.h"
 #include "common/exit_status.h"
 #include "common/plugin_config.h"
 #include "keys/key_reference.h"
@@ -25,15 +27,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace footplate {
 
@@ -1016,13 +1012,9 @@ private:
     Findings& out_;
 };
 
-bool ReadBytes(const std::filesystem::path& file, std::string& bytes)
+Error Unreadable(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    return Error(Utf8(file), 0, "cannot read the file");
 }
 
 } // namespace
@@ -1043,8 +1035,8 @@ CheckResult CheckConfig(const std::filesystem::path& file)
 {
     CheckResult result;
     std::string bytes;
-    if (std::filesystem::is_directory(file) || !ReadBytes(file, bytes))
-        return result;
+    if (!ReadFileToString(file, &bytes))
+        throw Unreadable(file);
     Reading reading;
     reading.bytes = &bytes;
     reading.lineStarts.push_back(0);
@@ -1054,8 +1046,7 @@ CheckResult CheckConfig(const std::filesystem::path& file)
     const ConfigObserver observer{&reading, ObserveLine, ObserveKey, ObserveValue};
     ConfigValues read;
     if (!ReadConfigValues(file, read, &observer))
-        return result;
-    result.readable = true;
+        throw Unreadable(file);
 
     for (int k = 0; k < OPTION_COUNT; ++k) {
         result.values[k].values = read[k];
@@ -1088,8 +1079,6 @@ void IgnoreCodes(CheckResult& result, const std::vector<std::string>& codes)
 
 int CheckStatus(const CheckResult& result, bool strict)
 {
-    if (!result.readable)
-        return EXIT_UNUSABLE;
     if (result.Errors() > 0 || (strict && result.Warnings() > 0))
         return EXIT_FAILED;
     return EXIT_OK;
@@ -1154,14 +1143,6 @@ std::string FormatValues(const std::string& file, const CheckResult& result)
     return out.str();
 }
 
-void UseBinaryOutput()
-{
-#if defined(_WIN32)
-    std::fflush(stdout);
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
-}
-
 void AddCheckCommand(CLI::App& app, int& status)
 {
     struct Options {
@@ -1181,10 +1162,11 @@ void AddCheckCommand(CLI::App& app, int& status)
         ->delimiter(',');
     cmd->callback([options, &status] {
         UseBinaryOutput();
-        CheckResult result = CheckConfig(std::filesystem::u8path(options->file));
-        if (!result.readable) {
-            std::fprintf(stderr, "%s: error: cannot read the file\n", options->file.c_str());
-            status = EXIT_UNUSABLE;
+        CheckResult result;
+        try {
+            result = CheckConfig(PathOf(options->file));
+        } catch (const Error& e) {
+            status = ReportError(e);
             return;
         }
         IgnoreCodes(result, options->ignored);

@@ -7,6 +7,7 @@
 #ifndef FOOTPLATE_CHECK_H
 #define FOOTPLATE_CHECK_H
 
+#include "common/error.h"
 #include "confload.h"
 
 #include <array>
@@ -44,14 +45,14 @@ struct EffectiveValue {
 };
 
 struct CheckResult {
-    bool                                        readable = false;
     std::vector<Diagnostic>                     diagnostics;   /* findings in line order, each followed by its notes */
     std::array<EffectiveValue, OPTION_COUNT>    values;
     int Errors() const;
     int Warnings() const;
 };
 
-/* Reads and checks one configuration file. */
+/* Reads and checks one configuration file. Throws Error ("FILE: error: cannot
+   read the file", the file as path gives it) when it cannot be read. */
 CheckResult CheckConfig(const std::filesystem::path& file);
 
 /* The report as text (FILE:LINE: severity: message [code]), as JSON, and as a table of values. */
@@ -62,11 +63,8 @@ std::string FormatValues(const std::string& file, const CheckResult& result);
 /* Leaves out the findings of the given codes, with their notes: the author has seen them and means it. */
 void IgnoreCodes(CheckResult& result, const std::vector<std::string>& codes);
 
-/* The exit status of a check: EXIT_OK, EXIT_FAILED with errors (or warnings when strict), EXIT_UNUSABLE unread. */
+/* The exit status of a check: EXIT_OK, or EXIT_FAILED with errors (or warnings when strict). */
 int CheckStatus(const CheckResult& result, bool strict);
-
-/* Makes standard output write bytes as given, so the Windows build prints what the native one does. */
-void UseBinaryOutput();
 
 } // namespace footplate
 

@@ -5,6 +5,7 @@
 
 #include "check/check.h"
 #include "commands.h"
+#include "common/files.h"
 #include "key_reference.h"
 
 #include <cstdio>

@@ -8,6 +8,7 @@
 #include "fitting.h"
 
 #include "common/edit_distance.h"
+#include "common/error.h"
 #include "common/plugin_config.h"
 #include "plugin_host.h"
 
@@ -167,16 +168,15 @@ Fitting ReadFitting(const std::filesystem::path& path, const std::string& config
     return f;
 }
 
-std::string FindChannel(const Fitting& f, std::string_view name, bool sound, int& index)
+int FindChannel(const Fitting& f, std::string_view name, bool sound)
 {
     const char* what = sound ? "sound" : "panel element";
     int number = 0;
     auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), number);
     if (ec == std::errc() && end == name.data() + name.size()) {
         if (!Fitted(number))
-            return "\"" + std::string(name) + "\" is no " + what + " index (0 to 255)";
-        index = number;
-        return "";
+            throw Error("\"" + std::string(name) + "\" is no " + what + " index (0 to 255)");
+        return number;
     }
     std::string_view keyPart = name;
     size_t valueNumber = 0;
@@ -184,42 +184,39 @@ std::string FindChannel(const Fitting& f, std::string_view name, bool sound, int
         int n = 0;
         auto [e, err] = std::from_chars(name.data() + hash + 1, name.data() + name.size(), n);
         if (err != std::errc() || e != name.data() + name.size() || n < 1)
-            return "\"" + std::string(name) + "\": \"#\" takes a value number, as in \"#2\"";
+            throw Error("\"" + std::string(name) + "\": \"#\" takes a value number, as in \"#2\"");
         valueNumber = static_cast<size_t>(n - 1);
         keyPart = name.substr(0, hash);
     }
     int k = KeyIndex(keyPart);
     if (k < 0)
-        return Unknown(keyPart);
+        throw Error(Unknown(keyPart));
     Placement p;
     const std::string key = KeyName(k);
     if (!Places(f, k, p) || p.sound != sound) {
         if (Places(f, k, p))
-            return "\"" + key + "\" places a " + (p.sound ? "sound" : "panel element") + ", not a " + what;
-        return "\"" + key + "\" places no " + what;
+            throw Error("\"" + key + "\" places a " + (p.sound ? "sound" : "panel element") + ", not a " + what);
+        throw Error("\"" + key + "\" places no " + what);
     }
     if (k == OPT_AWSAckn_key && valueNumber == 0 && !sound)
-        return "\"AWSAckn.key\" names a key; the lamp lit while it is held is \"AWSAckn.key#2\"";
+        throw Error("\"AWSAckn.key\" names a key; the lamp lit while it is held is \"AWSAckn.key#2\"");
     const std::string config = f.configName.empty() ? "the configuration (none)" : f.configName;
     if (valueNumber >= p.indices.size() || !Fitted(p.indices[valueNumber])) {
         if (p.indices.size() == 1 && valueNumber == 0)
-            return "\"" + key + "\" is not fitted: " + config + " gives it " + std::to_string(f.values[k][0]);
+            throw Error("\"" + key + "\" is not fitted: " + config + " gives it " + std::to_string(f.values[k][0]));
         if (valueNumber < p.indices.size())
-            return "\"" + std::string(name) + "\" is not fitted: " + config + " places no " + what + " there";
-        return "\"" + std::string(name) + "\" is not fitted: " + config + " places no " + Ordinal(valueNumber) +
-               " " + what + " with \"" + key + "=\"";
+            throw Error("\"" + std::string(name) + "\" is not fitted: " + config + " places no " + what + " there");
+        throw Error("\"" + std::string(name) + "\" is not fitted: " + config + " places no " + Ordinal(valueNumber) +
+               " " + what + " with \"" + key + "=\"");
     }
-    index = p.indices[valueNumber];
-    return "";
+    return p.indices[valueNumber];
 }
 
-std::string FindKey(const Fitting& f, std::string_view name, int32_t& key)
+int32_t FindKey(const Fitting& f, std::string_view name)
 {
     for (int32_t i = 0; i < static_cast<int32_t>(std::size(KEY_NAMES)); ++i)
-        if (name == KEY_NAMES[i]) {
-            key = i;
-            return "";
-        }
+        if (name == KEY_NAMES[i])
+            return i;
     int k = KeyIndex(name);
     if (k < 0) {
         std::vector<std::string> names(std::begin(KEY_NAMES), std::end(KEY_NAMES));
@@ -231,18 +228,17 @@ std::string FindKey(const Fitting& f, std::string_view name, int32_t& key)
         std::string near = NearestName(name, names);
         if (!near.empty())
             message += " (did you mean \"" + near + "\"?)";
-        return message;
+        throw Error(message);
     }
     const std::string text = KeyName(k);
     if (text.find(".key") == std::string::npos)
-        return "\"" + text + "\" names no key";
+        throw Error("\"" + text + "\" names no key");
     const int32_t value = f.values[k][0];
     if (value == -1) {
         const std::string config = f.configName.empty() ? "the configuration (none)" : f.configName;
-        return "\"" + text + "\" is not fitted: " + config + " gives it -1";
+        throw Error("\"" + text + "\" is not fitted: " + config + " gives it -1");
     }
-    key = value;
-    return "";
+    return value;
 }
 
 } // namespace footplate

@@ -30,14 +30,14 @@ struct Fitting {
 /* Reads the configuration at path; an empty path gives the defaults (no file). */
 Fitting ReadFitting(const std::filesystem::path& path, const std::string& configName);
 
-/* Finds a panel element (sound false) or sound (sound true) by name or by
-   index ("10"). On success sets index and returns ""; otherwise returns why
-   the name cannot be used. */
-std::string FindChannel(const Fitting& fitting, std::string_view name, bool sound, int& index);
+/* The index of a panel element (sound false) or sound (sound true) named by
+   its key or by its index ("10"). Throws Error with why the name cannot be
+   used, for the caller to place. */
+int FindChannel(const Fitting& fitting, std::string_view name, bool sound);
 
-/* Finds a key number by key name (S, A1 ... L) or configuration key ("AWSAckn.key",
-   with or without its "="). On success sets key and returns ""; otherwise returns why not. */
-std::string FindKey(const Fitting& fitting, std::string_view name, int32_t& key);
+/* The key number named by a key name (S, A1 ... L) or a configuration key
+   ("AWSAckn.key", with or without its "="). Throws Error with why not, for the caller to place. */
+int32_t FindKey(const Fitting& fitting, std::string_view name);
 
 /* The word for a sound command, as scenarios and logs write it: stop, loop,
    play, continue (what the simulator leaves after a play), or the number. */

@@ -14,6 +14,8 @@
 
 #include "fitting.h"
 #include "log.h"
+#include "common/error.h"
+#include "common/files.h"
 #include "common/numbers.h"
 
 #include <algorithm>
@@ -298,13 +300,13 @@ pre.log .fail{color:#c62828;font-weight:600}pre.log .pass{color:#1a7f37}pre.log 
 
 } // namespace
 
-/* Everything one report holds between Open and End. */
+/* Everything one report holds from its making to End. */
 struct ReportSink::State {
+    std::string name;       /* the page as the user named it, for messages */
     fs::path page;          /* the HTML file */
     fs::path part;          /* the event log while the run goes on */
     std::ofstream pageOut;
     std::ofstream partOut;
-    std::string error;
 
     RunInfo info;
     double durationS = 1;   /* s spread over the plot's width */
@@ -331,7 +333,6 @@ struct ReportSink::State {
     double X(double t) const { return LABEL_W + std::clamp(t / durationS, 0.0, 1.0) * COLUMNS; }
 };
 
-ReportSink::ReportSink() : s_(std::make_unique<State>()) {}
 
 ReportSink::~ReportSink()
 {
@@ -345,25 +346,22 @@ ReportSink::~ReportSink()
     }
 }
 
-bool ReportSink::Open(const std::string& path, std::string& error)
+ReportSink::ReportSink(const std::string& path) : s_(std::make_unique<State>())
 {
-    s_->page = fs::path(std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
+    s_->name = path;
+    s_->page = PathOf(path);
     s_->part = s_->page;
     s_->part += ".part";
     s_->pageOut.open(s_->page, std::ios::binary | std::ios::trunc);
-    if (!s_->pageOut) {
-        error = "cannot write the report";
-        return false;
-    }
+    if (!s_->pageOut)
+        throw Error(path, 0, "cannot write the report");
     s_->partOut.open(s_->part, std::ios::binary | std::ios::trunc);
     if (!s_->partOut) {
         s_->pageOut.close();
         std::error_code ec;
         fs::remove(s_->page, ec);
-        error = "cannot write the report's part file " + path + ".part";
-        return false;
+        throw Error(path, 0, "cannot write the report's part file " + path + ".part");
     }
-    return true;
 }
 
 void ReportSink::Begin(const RunInfo& info)
@@ -442,11 +440,6 @@ void ReportSink::OnFrame(const FrameState& frame)
         s.channels[i].Add(column, x, ch.sound ? SoundLevel(raw) : raw);
     }
     s.sawFrame = true;
-}
-
-const std::string& ReportSink::Error() const
-{
-    return s_->error;
 }
 
 void ReportSink::End(const RunSummary& summary)
@@ -636,7 +629,7 @@ void ReportSink::End(const RunSummary& summary)
     std::error_code ec;
     fs::remove(s.part, ec);
     if (!partWritten || !partRead || !pageWritten || s.pageOut.fail())
-        s.error = "the report could not be written whole";
+        throw Error(s.name, 0, "the report could not be written whole");
 }
 
 } // namespace footplate

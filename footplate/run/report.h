@@ -13,6 +13,7 @@
 #ifndef FOOTPLATE_REPORT_H
 #define FOOTPLATE_REPORT_H
 
+#include "common/error.h"
 #include "events.h"
 
 #include <memory>
@@ -22,22 +23,19 @@ namespace footplate {
 
 class ReportSink final : public RunSink {
 public:
-    ReportSink();
     ~ReportSink() override;
     ReportSink(const ReportSink&) = delete;
     ReportSink& operator=(const ReportSink&) = delete;
 
-    /* Creates the page and its part file at path; false, with error saying what
-       is wrong, when either cannot be made (nothing is left behind). */
-    bool Open(const std::string& path, std::string& error);
+    /* Creates the page and its part file at path (UTF-8, as the user named
+       it); throws Error when either cannot be made, leaving nothing behind. */
+    explicit ReportSink(const std::string& path);
 
     void Begin(const RunInfo& info) override;
     void OnEvent(const Event& event) override;
     void OnFrame(const FrameState& frame) override;
+    /* Writes the page; throws Error when it could not be written whole. */
     void End(const RunSummary& summary) override;
-
-    /* After End: empty when the page was written whole, else what went wrong. */
-    const std::string& Error() const;
 
 private:
     struct State;

@@ -7,12 +7,13 @@
 */
 #include "run.h"
 
+#include "common/error.h"
+#include "common/files.h"
 #include "common/numbers.h"
 #include "plugin_host.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <memory>
 
 namespace footplate {
 
@@ -38,12 +39,6 @@ struct DriverState {
 struct ExpectState {
     bool done = false;
 };
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 bool Passed(double from, double to, double at)
 {
@@ -379,6 +374,26 @@ RunSummary Runner::Run()
     return summary_;
 }
 
+/* The host with the library loaded in a train folder of its own, beside the scenario's configuration. */
+std::unique_ptr<PluginHost> LoadedHost(const Scenario& s, const fs::path& library, const std::string& libraryName)
+{
+    PluginHost::SetLibrary(library);
+    TrainFolder folder;
+    folder.libraryName = library.filename().string();
+    folder.hasConfig = !s.config.empty();
+    if (folder.hasConfig && !ReadFileToString(s.config, &folder.config))
+        throw Error(Utf8(s.config), 0, "cannot be opened");
+    try {
+        auto host = std::make_unique<PluginHost>(folder);
+        host->SetLogging(false);
+        return host;
+    } catch (const PluginLoadError& e) {
+        if (!e.entry.empty())
+            throw Error(libraryName, 0, "the plug-in lacks the entry point " + e.entry);
+        throw Error(libraryName, 0, "cannot be loaded: " + e.reason);
+    }
+}
+
 } // namespace
 
 double NextSpeed(const Scenario& s, double speedKmh, const ATS_OUTPUTHANDLES& output, double dtS)
@@ -398,16 +413,11 @@ double NextSpeed(const Scenario& s, double speedKmh, const ATS_OUTPUTHANDLES& ou
     return v;
 }
 
-RunSummary RunScenario(const Scenario& s, const fs::path& library, const std::vector<RunSink*>& sinks)
+RunSummary RunScenario(const Scenario& s, const fs::path& library, const std::string& libraryName,
+                       const std::vector<RunSink*>& sinks)
 {
-    PluginHost::SetLibrary(library);
-    TrainFolder folder;
-    folder.libraryName = library.filename().string();
-    folder.hasConfig = !s.config.empty();
-    if (folder.hasConfig)
-        folder.config = ReadBytes(s.config);
-    PluginHost host(folder);
-    host.SetLogging(false);
+    std::unique_ptr<PluginHost> loaded = LoadedHost(s, library, libraryName);
+    PluginHost& host = *loaded;
 
     RunInfo info{s.title,          s.file,     library.string(), s.brakeNotches, s.powerNotches,
                  s.frameMs,        s.durationMs / 1000.0, s.fitting.channels};

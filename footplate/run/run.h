@@ -33,8 +33,10 @@ namespace footplate {
 double NextSpeed(const Scenario& s, double speedKmh, const ATS_OUTPUTHANDLES& output, double dtS);
 
 /* Runs the scenario through the library and returns how it ended. Throws
-   PluginLoadError when the library cannot be loaded or lacks an entry point. */
-RunSummary RunScenario(const Scenario& s, const std::filesystem::path& library, const std::vector<RunSink*>& sinks);
+   Error, at libraryName (as messages show the library), when the library
+   cannot be loaded or lacks an entry point; an output's Error passes through. */
+RunSummary RunScenario(const Scenario& s, const std::filesystem::path& library, const std::string& libraryName,
+                       const std::vector<RunSink*>& sinks);
 
 } // namespace footplate
 

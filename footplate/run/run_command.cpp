@@ -5,24 +5,20 @@
 */
 #include "commands.h"
 
+#include "common/error.h"
+#include "common/files.h"
 #include "library_kind.h"
 #include "log.h"
-#include "plugin_host.h"
 #include "report.h"
 #include "run.h"
 #include "scenario.h"
 #include "trace.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 
 #if defined(_WIN32)
-#  include <fcntl.h>
-#  include <io.h>
 #  include <windows.h>
-#else
-#  include <unistd.h>
 #endif
 
 namespace footplate {
@@ -52,12 +48,6 @@ fs::path ProgramFolder()
 #endif
 }
 
-std::string Utf8(const fs::path& p)
-{
-    std::u8string s = p.u8string();
-    return std::string(s.begin(), s.end());
-}
-
 /* The plug-in beside the program, as in a build folder, else in the release
    archive's folder for the program's word size. */
 fs::path DefaultPlugin(std::string& looked)
@@ -74,85 +64,66 @@ fs::path DefaultPlugin(std::string& looked)
     return {};
 }
 
-int Fail(const std::string& where, const std::string& what)
+/* The plug-in library to drive: the one named, else the default; throws Error when there is none. */
+fs::path ChosenPlugin(const RunOptions& o)
 {
-    std::string line = where + ": error: " + what + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    return EXIT_UNUSABLE;
+    if (o.plugin.empty()) {
+        std::string looked;
+        fs::path plugin = DefaultPlugin(looked);
+        if (plugin.empty())
+            throw Error("footplate", 0, "no ATS.dll beside this program (looked for " + looked +
+                                            "); name the plug-in with --plugin");
+        return plugin;
+    }
+    fs::path plugin = PathOf(o.plugin);
+    std::error_code ec;
+    if (!fs::is_regular_file(plugin, ec))
+        throw Error(o.plugin, 0, "no plug-in library here");
+    return plugin;
+}
+
+/* The configuration the plug-in reads when the scenario names none: the one of
+   its own name beside it, as in a train folder; empty when there is none. */
+fs::path BesideConfig(const fs::path& plugin)
+{
+    fs::path config = fs::path(plugin).replace_extension(".cfg");
+    std::error_code ec;
+    if (!fs::is_regular_file(config, ec))
+        config.clear();
+    return config;
 }
 
 int Run(const RunOptions& o)
 {
-#if defined(_WIN32)
-    /* The same bytes as on Linux: no carriage returns added to the log. */
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-#endif
-    fs::path plugin;
-    if (o.plugin.empty()) {
-        std::string looked;
-        plugin = DefaultPlugin(looked);
-        if (plugin.empty())
-            return Fail("footplate", "no ATS.dll beside this program (looked for " + looked +
-                                         "); name the plug-in with --plugin");
-    } else {
-        plugin = fs::path(std::u8string(o.plugin.begin(), o.plugin.end()));
-        std::error_code ec;
-        if (!fs::is_regular_file(plugin, ec))
-            return Fail(o.plugin, "no plug-in library here");
-    }
-    const std::string pluginName = o.plugin.empty() ? Utf8(plugin) : o.plugin;
-    const std::string mismatch = LibraryMismatch(ReadLibraryKind(plugin));
-    if (!mismatch.empty())
-        return Fail(pluginName, mismatch);
-
-    /* With no configuration named, the plug-in reads the one of its own name beside it, as in a train folder. */
-    fs::path besideConfig = fs::path(plugin).replace_extension(".cfg");
-    std::error_code ec;
-    if (!fs::is_regular_file(besideConfig, ec))
-        besideConfig.clear();
-
-    Scenario scenario;
+    UseBinaryOutput();
+    std::string pluginName = o.plugin;
     try {
-        scenario = ReadScenario(o.scenario, besideConfig);
-    } catch (const ScenarioError& e) {
-        std::string line = std::string(e.what()) + "\n";
-        std::fwrite(line.data(), 1, line.size(), stderr);
-        return EXIT_UNUSABLE;
-    }
+        const fs::path plugin = ChosenPlugin(o);
+        if (pluginName.empty())
+            pluginName = Utf8(plugin);
+        const std::string mismatch = LibraryMismatch(ReadLibraryKind(plugin));
+        if (!mismatch.empty())
+            throw Error(pluginName, 0, mismatch);
+        const Scenario scenario = ReadScenario(o.scenario, BesideConfig(plugin));
 
-    std::vector<std::unique_ptr<RunSink>> outputs;
-    outputs.push_back(std::make_unique<LogSink>(stdout, o.quiet));
-    try {
+        /* Every output is made before the run, so one that cannot be written runs nothing. */
+        std::vector<std::unique_ptr<RunSink>> outputs;
+        outputs.push_back(std::make_unique<LogSink>(stdout, o.quiet));
         if (!o.trace.empty())
-            outputs.push_back(std::make_unique<TraceSink>(fs::path(std::u8string(o.trace.begin(), o.trace.end()))));
-    } catch (const std::runtime_error& e) {
-        return Fail(o.trace, e.what());
-    }
-    ReportSink* report = nullptr;
-    if (!o.report.empty()) {
-        auto page = std::make_unique<ReportSink>();
-        std::string error;
-        if (!page->Open(o.report, error))
-            return Fail(o.report, error);
-        report = page.get();
-        outputs.push_back(std::move(page));
-    }
-    std::vector<RunSink*> sinks;
-    for (auto& output : outputs)
-        sinks.push_back(output.get());
+            outputs.push_back(std::make_unique<TraceSink>(o.trace));
+        if (!o.report.empty())
+            outputs.push_back(std::make_unique<ReportSink>(o.report));
+        std::vector<RunSink*> sinks;
+        for (auto& output : outputs)
+            sinks.push_back(output.get());
 
-    try {
-        RunSummary summary = RunScenario(scenario, plugin, sinks);
-        if (report != nullptr && !report->Error().empty())
-            return Fail(o.report, report->Error());
+        const RunSummary summary = RunScenario(scenario, plugin, pluginName, sinks);
         return summary.failed > 0 ? EXIT_FAILED : EXIT_OK;
-    } catch (const PluginLoadError& e) {
-        if (!e.entry.empty())
-            return Fail(pluginName, "the plug-in lacks the entry point " + e.entry);
-        return Fail(pluginName, "cannot be loaded: " + e.reason);
+    } catch (const Error& e) {
+        return ReportError(e);
     } catch (const std::exception& e) {
-        return Fail(pluginName, e.what());
+        /* The host's own failures (a train folder that cannot be made) are the plug-in's to name. */
+        return ReportError(Error(pluginName, 0, e.what()));
     }
 }
 

@@ -2,11 +2,12 @@
 ** Reading a scenario file. toml++ parses; this file walks the document once,
 ** top to bottom, checks every field against the tables of known fields below,
 ** and resolves every element, sound and key name against the configuration.
-** The first problem found is thrown as a ScenarioError, with the line of the
-** field at fault.
+** The first problem found is thrown as an Error, with the line of the field
+** at fault.
 */
 #include "scenario.h"
 
+#include "common/files.h"
 #include "common/numbers.h"
 
 #include <toml++/toml.h>
@@ -14,7 +15,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 namespace footplate {
@@ -255,9 +255,19 @@ public:
 private:
     [[noreturn]] void Fail(const toml::source_region& where, const std::string& what) const
     {
-        throw ScenarioError(file_ + ":" + std::to_string(where.begin.line) + ": error: " + what);
+        throw Error(file_, static_cast<int>(where.begin.line), what);
     }
     [[noreturn]] void Fail(const toml::node& where, const std::string& what) const { Fail(where.source(), what); }
+    /* The result of a lookup in the configuration; its Error is thrown again at where. */
+    template <class Lookup>
+    auto Resolved(const toml::source_region& where, Lookup lookup) const
+    {
+        try {
+            return lookup();
+        } catch (const Error& e) {
+            Fail(where, e.Message());
+        }
+    }
 
     void CheckFields(const toml::table& table, const std::vector<std::string>& known, const std::string& where) const;
     double Number(const toml::node& node, const std::string& field) const;
@@ -452,9 +462,7 @@ Condition Reader::ConditionOf(const toml::table& table, std::string& text) const
                 Fail(node, Quote(field) + " names no " + (sound ? "sound" : "panel element"));
             for (auto&& [name, value] : elements) {
                 ChannelCheck check{RestoreCodePoints(name.str()), sound, 0, {}};
-                std::string why = FindChannel(s_.fitting, check.name, sound, check.index);
-                if (!why.empty())
-                    Fail(name.source(), why);
+                check.index = Resolved(name.source(), [&] { return FindChannel(s_.fitting, check.name, sound); });
                 const std::string& label = check.name;
                 if (sound && value.is_string()) {
                     check.value.set = true;
@@ -481,10 +489,7 @@ int32_t Reader::Key(const toml::node& node, const std::string& field, std::strin
         return key;
     }
     std::string name = String(node, field);
-    int32_t key = 0;
-    std::string why = FindKey(s_.fitting, name, key);
-    if (!why.empty())
-        Fail(node, why);
+    const int32_t key = Resolved(node.source(), [&] { return FindKey(s_.fitting, name); });
     if (!name.empty() && name.back() == '=')
         name.pop_back();
     label = name + " (" + std::to_string(key) + ")";
@@ -715,10 +720,9 @@ void Reader::ReadExpect(const toml::table& t)
 
 Scenario Reader::Read()
 {
-    std::ifstream in(fs::path(std::u8string(file_.begin(), file_.end())), std::ios::binary);
-    if (!in)
-        throw ScenarioError(file_ + ": error: cannot be opened");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (!ReadFileToString(PathOf(file_), &text))
+        throw Error(file_, 0, "cannot be opened");
 
     toml::table doc;
     try {

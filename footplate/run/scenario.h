@@ -1,8 +1,8 @@
 /*
 ** The scenario reader: a scripted run in TOML (a train, a route with beacons,
-** a driver, expectations) in; one validated plain struct out. Every problem is
-** reported as "file:line: error: what is wrong", and the first one ends the
-** reading: a scenario that cannot be used runs nothing.
+** a driver, expectations) in; one validated plain struct out. The first
+** problem ends the reading as an Error at its line ("file:line: error: what
+** is wrong"): a scenario that cannot be used runs nothing.
 **
 ** Every name in the scenario (elements, sounds, keys) is resolved here
 ** against what the configuration fits, so the run works with indices only.
@@ -10,20 +10,15 @@
 #ifndef FOOTPLATE_SCENARIO_H
 #define FOOTPLATE_SCENARIO_H
 
+#include "common/error.h"
 #include "fitting.h"
 
 #include <cstdint>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace footplate {
-
-/* A scenario that cannot be used; what() is the whole "file:line: error: ..." line. */
-struct ScenarioError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 /* A value or an inclusive range; a value v is the range [v, v]. */
 struct Bound {
@@ -118,7 +113,7 @@ struct Scenario {
 };
 
 /* Reads and validates the scenario at path. defaultConfig is the ATS.cfg used
-   when the scenario names none (empty: none). Throws ScenarioError. */
+   when the scenario names none (empty: none). Throws Error. */
 Scenario ReadScenario(const std::string& path, const std::filesystem::path& defaultConfig);
 
 } // namespace footplate

@@ -5,10 +5,9 @@
 */
 #include "trace.h"
 
+#include "common/error.h"
+#include "common/files.h"
 #include "common/numbers.h"
-
-#include <stdexcept>
-#include <string>
 
 namespace footplate {
 
@@ -30,15 +29,15 @@ std::string Field(const std::string& name)
 
 } // namespace
 
-TraceSink::TraceSink(const std::filesystem::path& path)
+TraceSink::TraceSink(const std::string& path)
 {
 #if defined(_WIN32)
-    file_ = _wfopen(path.c_str(), L"wb");
+    file_ = _wfopen(PathOf(path).c_str(), L"wb");
 #else
-    file_ = std::fopen(path.c_str(), "wb");
+    file_ = std::fopen(PathOf(path).c_str(), "wb");
 #endif
     if (file_ == nullptr)
-        throw std::runtime_error("cannot be written");
+        throw Error(path, 0, "cannot be written");
 }
 
 TraceSink::~TraceSink()

@@ -6,18 +6,19 @@
 #ifndef FOOTPLATE_TRACE_H
 #define FOOTPLATE_TRACE_H
 
+#include "common/error.h"
 #include "events.h"
 
 #include <cstdio>
-#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace footplate {
 
 class TraceSink : public RunSink {
 public:
-    /* Opens the file for writing; throws std::runtime_error when it cannot. */
-    explicit TraceSink(const std::filesystem::path& path);
+    /* Opens the file at path (UTF-8, as the user named it) for writing; throws Error when it cannot. */
+    explicit TraceSink(const std::string& path);
     ~TraceSink() override;
     TraceSink(const TraceSink&) = delete;
     TraceSink& operator=(const TraceSink&) = delete;

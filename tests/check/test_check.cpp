@@ -163,7 +163,6 @@ TEST(Check, EachFixtureGivesExactlyItsFindings)
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.fixture);
         CheckResult result = CheckConfig(FIXTURES / c.fixture);
-        ASSERT_TRUE(result.readable);
         EXPECT_EQ(Lines(result), c.expected);
     }
 }
@@ -312,12 +311,24 @@ TEST(Check, StatusFollowsTheWorstFinding)
         {"duplicate.cfg", false, 0},       // a warning alone passes
         {"duplicate.cfg", true, 1},        // ... unless strict
         {"typo.cfg", false, 1},            // an error fails
-        {"no-such-file.cfg", false, 2},    // nothing to read
-        {"", false, 2},                    // the fixtures folder itself
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.fixture) + (row.strict ? " --strict" : ""));
         EXPECT_EQ(CheckStatus(CheckConfig(FIXTURES / row.fixture), row.strict), row.status);
+    }
+}
+
+TEST(Check, AFileThatCannotBeReadIsAnErrorNamingIt)
+{
+    for (const char* name : {"no-such-file.cfg", ""}) {   // nothing to read; the fixtures folder itself
+        const std::filesystem::path file = FIXTURES / name;
+        SCOPED_TRACE(file.string());
+        try {
+            CheckConfig(file);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), file.string() + ": error: cannot read the file");
+        }
     }
 }
 

@@ -73,22 +73,16 @@ protected:
     void SetUp() override { fs::create_directories(dir); }
     void TearDown() override { fs::remove_all(dir); }
 
-    /* A report opened at name in the test's folder and begun for a run of durationS. */
-    std::string OpenAndBegin(ReportSink& report, const std::string& name, double durationS)
-    {
-        const std::string path = (dir / name).string();
-        std::string error;
-        EXPECT_TRUE(report.Open(path, error)) << error;
-        report.Begin(Info(durationS));
-        return path;
-    }
+    /* The path of name in the test's folder. */
+    std::string In(const std::string& name) const { return (dir / name).string(); }
 
     /* Runs durationS of frames, the lamp flashing every 500 ms and the bell
        playing once at 1 s, and returns the page. */
     std::string Run(double durationS, const std::string& name)
     {
-        ReportSink report;
-        const std::string path = OpenAndBegin(report, name, durationS);
+        const std::string path = In(name);
+        ReportSink report(path);
+        report.Begin(Info(durationS));
         Cab cab;
         const int64_t frames = static_cast<int64_t>(durationS / 0.02) + 1;
         for (int64_t n = 0; n < frames; ++n) {
@@ -96,8 +90,7 @@ protected:
             cab.sound[3] = n == 50 ? 1 : n > 50 ? 2 : -10000;
             report.OnFrame(Frame(n, cab));
         }
-        report.End({frames, 0, 0});
-        EXPECT_EQ(report.Error(), "");
+        EXPECT_NO_THROW(report.End({frames, 0, 0}));
         EXPECT_FALSE(fs::exists(path + ".part"));
         return Slurp(path);
     }
@@ -128,8 +121,9 @@ TEST_F(Report, KeepsItsSizeHoweverLongTheRun)
 
 TEST_F(Report, ListsTheEventLogAndMarksFailedExpectationsInRed)
 {
-    ReportSink report;
-    const std::string path = OpenAndBegin(report, "log.html", 10);
+    const std::string path = In("log.html");
+    ReportSink report(path);
+    report.Begin(Info(10));
     Cab cab;
     report.OnEvent({EventKind::Beacon, 2.0, 40.0, 72.0, "beacon aws (44000) signal 1 data 0", -1, 0, 12, {}, {}});
     Event failed{EventKind::ExpectFailed, 5.0, 100.0, 72.0, "expect FAILED (line 30): brake 8", -1, 0, 30, {}, {}};
@@ -159,8 +153,9 @@ TEST_F(Report, ListsTheEventLogAndMarksFailedExpectationsInRed)
 
 TEST_F(Report, CutsALongLogShortButKeepsEveryFailure)
 {
-    ReportSink report;
-    const std::string path = OpenAndBegin(report, "long.html", 3600);
+    const std::string path = In("long.html");
+    ReportSink report(path);
+    report.Begin(Info(3600));
     Cab cab;
     for (int i = 0; i < 60000; ++i)
         report.OnEvent({EventKind::Panel, i * 0.05, 0.0, 0.0, "", 0, i % 2, 0, {}, {}});
@@ -176,10 +171,10 @@ TEST_F(Report, CutsALongLogShortButKeepsEveryFailure)
 
 TEST_F(Report, OfARunThatNeverEndedLeavesNothingBehind)
 {
-    std::string path;
+    const std::string path = In("unended.html");
     {
-        ReportSink report;
-        path = OpenAndBegin(report, "unended.html", 10);
+        ReportSink report(path);
+        report.Begin(Info(10));
         report.OnEvent({EventKind::Beacon, 2.0, 40.0, 72.0, "beacon aws (44000) signal 1 data 0", -1, 0, 12, {}, {}});
     }
     EXPECT_FALSE(fs::exists(path));
@@ -189,10 +184,12 @@ TEST_F(Report, OfARunThatNeverEndedLeavesNothingBehind)
 TEST_F(Report, ThatCannotBeWrittenIsRefusedBeforeTheRun)
 {
     const std::string path = (dir / "no-such-folder" / "page.html").string();
-    ReportSink report;
-    std::string error;
-    EXPECT_FALSE(report.Open(path, error));
-    EXPECT_EQ(error, "cannot write the report");
+    try {
+        ReportSink report(path);
+        ADD_FAILURE() << "a report in a folder that does not exist was made";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), path + ": error: cannot write the report");
+    }
     EXPECT_FALSE(fs::exists(path + ".part"));
 }
 
