@@ -68,7 +68,7 @@ struct Event {
     double      speedKmh;     /* km/h */
     std::string text;         /* the log line's words after time, place and speed */
     int         channel = -1; /* Panel and Sound: the index into RunInfo::channels */
-    int32_t     value = 0;    /* Panel and Sound: the new value */
+    int32_t     value = 0;    /* Panel and Sound: the new value; Beacon: the beacon type */
     int         line = 0;     /* Driver, Beacon, ExpectPassed, ExpectFailed: the scenario line */
     std::string expected;     /* ExpectFailed: what was expected ("brake 9, AWSAlrm.wav stop") */
     std::string seen;         /* ExpectFailed: what was seen, field for field ("brake 4, AWSAlrm.wav loop") */
@@ -80,6 +80,17 @@ struct RunSummary {
     int     passed;           /* expectations that held */
     int     failed;           /* expectations that failed */
 };
+
+/* The one text of each thing more than one output shows. */
+
+/* The run's name: its title, else the scenario file. */
+std::string RunTitle(const RunInfo& info);
+/* "3 passed, 1 failed". */
+std::string Verdict(const RunSummary& summary);
+/* A Panel or Sound event's words: "AWSAlrm.wav loop", "AWSAlrm.bmp 1". */
+std::string ChannelText(const RunInfo& info, const Event& event);
+/* A beacon type as the outputs name it: its name in the plug-in's table ("aws"), else its number. */
+std::string BeaconTypeName(int32_t type);
 
 class RunSink {
 public:

@@ -3,7 +3,6 @@
 */
 #include "log.h"
 
-#include "fitting.h"
 #include "common/numbers.h"
 
 namespace footplate {
@@ -22,7 +21,7 @@ void LogSink::Begin(const RunInfo& info)
 {
     info_ = info;
     if (!quiet_)
-        Write((info.title.empty() ? info.scenarioFile : info.title) + "\n");
+        Write(RunTitle(info) + "\n");
 }
 
 void LogSink::OnEvent(const Event& e)
@@ -32,12 +31,7 @@ void LogSink::OnEvent(const Event& e)
     if (quiet_)
         return;
     std::string line = WhenWhere(e.timeS, e.locationM, e.speedKmh) + "  ";
-    if (e.kind == EventKind::Panel || e.kind == EventKind::Sound) {
-        const Channel& c = info_.channels[static_cast<size_t>(e.channel)];
-        line += c.name + " " + (c.sound ? SoundWord(e.value) : std::to_string(e.value));
-    } else {
-        line += e.text;
-    }
+    line += e.kind == EventKind::Panel || e.kind == EventKind::Sound ? ChannelText(info_, e) : e.text;
     Write(line + "\n");
 }
 
@@ -52,7 +46,7 @@ void LogSink::End(const RunSummary& summary)
     }
     if (!failures_.empty() || !quiet_)
         Write("\n");
-    Write(std::to_string(summary.passed) + " passed, " + std::to_string(summary.failed) + " failed\n");
+    Write(Verdict(summary) + "\n");
     std::fflush(out_);
 }
 

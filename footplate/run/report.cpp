@@ -12,7 +12,6 @@
 */
 #include "report.h"
 
-#include "fitting.h"
 #include "log.h"
 #include "common/error.h"
 #include "common/files.h"
@@ -378,10 +377,8 @@ void ReportSink::OnEvent(const Event& event)
     State& s = *s_;
     std::string text = event.text;
     if ((event.kind == EventKind::Panel || event.kind == EventKind::Sound) && event.channel >= 0 &&
-        event.channel < static_cast<int>(s.info.channels.size())) {
-        const Channel& ch = s.info.channels[event.channel];
-        text = ch.name + " " + (ch.sound ? SoundWord(event.value) : std::to_string(event.value));
-    }
+        event.channel < static_cast<int>(s.info.channels.size()))
+        text = ChannelText(s.info, event);
     if (event.kind == EventKind::ExpectFailed)
         text += "; seen: " + event.seen;
     if (s.logLines < LOG_LINES || event.kind == EventKind::ExpectFailed) {
@@ -395,15 +392,7 @@ void ReportSink::OnEvent(const Event& event)
     const int column = s.Column(event.timeS);
     const double x = s.X(event.timeS);
     switch (event.kind) {
-    case EventKind::Beacon: {
-        /* "beacon aws (44000) ...": the word after "beacon" names it on the timeline */
-        std::string label = text;
-        if (label.rfind("beacon ", 0) == 0)
-            label.erase(0, 7);
-        label = label.substr(0, label.find(' '));
-        s.beacons.Add(column, x, label, text);
-        break;
-    }
+    case EventKind::Beacon: s.beacons.Add(column, x, BeaconTypeName(event.value), text); break;
     case EventKind::Driver: s.actions.Add(column, x, "", text); break;
     case EventKind::ExpectPassed: s.passes.Add(column, x, "", text); break;
     case EventKind::ExpectFailed:
@@ -471,10 +460,9 @@ void ReportSink::End(const RunSummary& summary)
 
     std::ostream& o = s.pageOut;
     const bool passed = summary.failed == 0;
-    const std::string verdict = std::to_string(summary.passed) + " passed, " + std::to_string(summary.failed) +
-                                " failed";
+    const std::string verdict = Verdict(summary);
 
-    const std::string title = Escape(s.info.title.empty() ? s.info.scenarioFile : s.info.title);
+    const std::string title = Escape(RunTitle(s.info));
     o << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" << title
       << " \xE2\x80\x94 footplate run</title>\n<style>\n" << STYLE << "</style>\n</head>\n<body>\n";
     o << "<header>\n<h1>" << title << "</h1>\n<p class=\"status " << (passed ? "pass" : "fail")

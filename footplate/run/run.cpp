@@ -70,7 +70,7 @@ public:
     RunSummary Run();
 
 private:
-    void Emit(EventKind kind, std::string text, int line = 0);
+    void Emit(EventKind kind, std::string text, int line = 0, int32_t value = 0);
     void Start();
     void SendBeacons(double from, double to);
     void Act(size_t i);
@@ -99,9 +99,9 @@ private:
     RunSummary summary_{};
 };
 
-void Runner::Emit(EventKind kind, std::string text, int line)
+void Runner::Emit(EventKind kind, std::string text, int line, int32_t value)
 {
-    Event e{kind, nowMs_ / 1000.0, locationM_, speedKmh_, std::move(text), -1, 0, line, {}, {}};
+    Event e{kind, nowMs_ / 1000.0, locationM_, speedKmh_, std::move(text), -1, value, line, {}, {}};
     for (RunSink* sink : sinks_)
         sink->OnEvent(e);
 }
@@ -173,7 +173,7 @@ void Runner::SendBeacons(double from, double to)
     auto send = [&](size_t i) {
         const Beacon& b = s_.beacons[i];
         host_.SetBeaconData(b.type, b.signal, b.data);
-        Emit(EventKind::Beacon, b.text, b.line);
+        Emit(EventKind::Beacon, b.text, b.line, b.type);
     };
     if (to > from) {
         /* Forward: from < at <= to, nearest first. */

@@ -8,6 +8,7 @@
 #include "scenario.h"
 
 #include "common/files.h"
+#include "beacons.h"
 #include "common/numbers.h"
 #include "toml_guard.h"
 
@@ -42,11 +43,13 @@ struct NamedValue {
     int32_t     value;
 };
 
-/* Beacon types by name, as the plug-in's handlers know them. */
-const NamedValue BEACON_TYPES[] = {
-    {"gap", 20},         {"rain", 21},        {"filling-point", 22}, {"door-side", 23},     {"aws", 44000},
-    {"aws-warning", 44001}, {"tpws-danger", 44002}, {"train-stop", 44003}, {"tpws-speed", 44004},
-};
+/* Beacon types by name, from the plug-in's own table. */
+const std::vector<NamedValue> BEACON_NAMES = [] {
+    std::vector<NamedValue> names;
+    for (const BeaconType& b : BEACON_TYPES)
+        names.push_back({b.name, b.type});
+    return names;
+}();
 
 /* Sound commands by name; 2 is what the simulator leaves after a play-once. */
 const NamedValue SOUND_VALUES[] = {{"stop", -10000}, {"loop", 0}, {"play", 1}, {"continue", 2}};
@@ -414,18 +417,14 @@ void Reader::ReadBeacon(const toml::table& t)
         Fail(t, std::string("a beacon needs ") + (at ? "" : "\"at_m\"") + (!at && !type ? " and " : "") +
                     (type ? "" : "\"type\""));
     b.atM = Number(*at, "at_m");
-    b.type = Named(*type, "type", BEACON_TYPES, std::size(BEACON_TYPES), INT32_MIN, INT32_MAX);
+    b.type = Named(*type, "type", BEACON_NAMES.data(), BEACON_NAMES.size(), INT32_MIN, INT32_MAX);
     if (auto n = t.get("signal"))
         b.signal = static_cast<int32_t>(Integer(*n, "signal", INT32_MIN, INT32_MAX));
     if (auto n = t.get("data"))
         b.data = static_cast<int32_t>(Integer(*n, "data", INT32_MIN, INT32_MAX));
-    std::string name;
-    for (const NamedValue& v : BEACON_TYPES)
-        if (v.value == b.type)
-            name = std::string(v.name) + " (" + std::to_string(b.type) + ")";
-    if (name.empty())
-        name = std::to_string(b.type);
-    b.text = "beacon " + name + " signal " + std::to_string(b.signal) + " data " + std::to_string(b.data);
+    const std::string name = BeaconTypeName(b.type);
+    const std::string number = std::to_string(b.type);
+    b.text = "beacon " + (name == number ? number : name + " (" + number + ")") + " signal " + std::to_string(b.signal) + " data " + std::to_string(b.data);
     s_.beacons.push_back(std::move(b));
 }
 

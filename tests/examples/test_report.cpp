@@ -125,7 +125,7 @@ TEST_F(Report, ListsTheEventLogAndMarksFailedExpectationsInRed)
     ReportSink report(path);
     report.Begin(Info(10));
     Cab cab;
-    report.OnEvent({EventKind::Beacon, 2.0, 40.0, 72.0, "beacon aws (44000) signal 1 data 0", -1, 0, 12, {}, {}});
+    report.OnEvent({EventKind::Beacon, 2.0, 40.0, 72.0, "beacon aws (44000) signal 1 data 0", -1, 44000, 12, {}, {}});
     Event failed{EventKind::ExpectFailed, 5.0, 100.0, 72.0, "expect FAILED (line 30): brake 8", -1, 0, 30, {}, {}};
     failed.expected = "brake 8";
     failed.seen = "brake <0>";
