@@ -9,6 +9,7 @@
 
 #include "common/error.h"
 #include "confload.h"
+#include "findings.h"
 
 #include <array>
 #include <cstdint>
@@ -17,26 +18,6 @@
 #include <vector>
 
 namespace footplate {
-
-/* One finding, or a note that follows one. */
-struct Diagnostic {
-    int         line;       /* 1-based line of the file; 0 for the file as a whole */
-    std::string severity;   /* "error", "warning" or "note" */
-    std::string message;
-    std::string code;       /* "FP101" and so on; empty for a note */
-};
-
-/* A kind of finding: its code, severity and what the reference says of it. */
-struct FindingKind {
-    const char* code;
-    const char* severity;   /* "error" or "warning" */
-    const char* title;
-    const char* why;        /* why it matters */
-    const char* fix;        /* how to fix it */
-};
-
-/* Every kind of finding, by code. */
-const std::vector<FindingKind>& FindingKinds();
 
 /* What a key holds after the file is read. */
 struct EffectiveValue {

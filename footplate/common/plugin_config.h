@@ -11,6 +11,7 @@
 #ifndef FOOTPLATE_COMMON_PLUGIN_CONFIG_H
 #define FOOTPLATE_COMMON_PLUGIN_CONFIG_H
 
+#include "atsplugin.h"
 #include "confload.h"
 
 #include <cstdint>
@@ -21,6 +22,13 @@ namespace footplate {
 
 /* Every key's list of values in key-table order (OptionKey), first value first; never empty. */
 using ConfigValues = std::vector<std::vector<int32_t>>;
+
+/* A panel element or sound index the plug-in writes to: 0 to 255; any other
+   value (-1 by custom) is not fitted. */
+inline bool Fitted(int32_t index)
+{
+    return index >= 0 && index < ATS_ARRAY_SIZE;
+}
 
 /* The values the plug-in holds with no ATS.cfg: every key's default. */
 ConfigValues DefaultConfigValues();

@@ -6,6 +6,7 @@
 #include "check/check.h"
 #include "commands.h"
 #include "common/files.h"
+#include "common/text.h"
 #include "key_reference.h"
 
 #include <cstdio>
@@ -14,14 +15,6 @@
 namespace footplate {
 
 namespace {
-
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 /* The options of a mode key in one sentence: "0: none; 1: AWS only; any other value: acts as 0." */
 std::string OptionsText(const KeyReference& ref)

@@ -7,8 +7,8 @@
 */
 #include "fitting.h"
 
-#include "common/edit_distance.h"
 #include "common/error.h"
+#include "common/text.h"
 #include "common/plugin_config.h"
 #include "plugin_host.h"
 
@@ -33,14 +33,13 @@ struct Placement {
     std::vector<int32_t> indices;   /* in value order: the element of name, name#2, ... */
 };
 
-std::string KeyName(int k)
+/* Key k as scenarios name it: its text without the "=" ("AWSAlrm.bmp"). */
+std::string BareKey(int k)
 {
     std::string text = commands[k].text;
     text.pop_back();   /* the "=" */
     return text;
 }
-
-bool Fitted(int32_t index) { return index >= 0 && index < ATS_ARRAY_SIZE; }
 
 /* The elements or sounds key k places, fitted or not; none for a key that places nothing. */
 bool Places(const Fitting& f, int k, Placement& out)
@@ -85,7 +84,7 @@ std::vector<std::string> AllKeyNames()
 {
     std::vector<std::string> names;
     for (int k = 0; k < OPTION_COUNT; ++k)
-        names.push_back(KeyName(k));
+        names.push_back(BareKey(k));
     return names;
 }
 
@@ -102,11 +101,7 @@ int KeyIndex(std::string_view name)
 
 std::string Unknown(std::string_view name)
 {
-    std::string message = "\"" + std::string(name) + "\" is no configuration key";
-    std::string near = NearestName(name, AllKeyNames());
-    if (!near.empty())
-        message += " (did you mean \"" + near + "\"?)";
-    return message;
+    return Quote(name) + " is no configuration key" + DidYouMean(NearestName(name, AllKeyNames()));
 }
 
 } // namespace
@@ -120,20 +115,6 @@ std::string SoundWord(int32_t command)
     case SOUND_CONTINUE: return "continue";
     default: return std::to_string(command);
     }
-}
-
-std::string NearestName(std::string_view word, const std::vector<std::string>& candidates)
-{
-    std::string best;
-    size_t bestDistance = std::max<size_t>(3, word.size() / 3) + 1;
-    for (const std::string& c : candidates) {
-        size_t d = EditDistance(word, c, true);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = c;
-        }
-    }
-    return best;
 }
 
 Fitting ReadFitting(const std::filesystem::path& path, const std::string& configName)
@@ -157,7 +138,7 @@ Fitting ReadFitting(const std::filesystem::path& path, const std::string& config
             if (!Fitted(index) || seen[p.sound][index])
                 continue;
             seen[p.sound][index] = true;
-            Channel c{KeyName(k) + (i == 0 ? "" : "#" + std::to_string(i + 1)), p.sound, index};
+            Channel c{BareKey(k) + (i == 0 ? "" : "#" + std::to_string(i + 1)), p.sound, index};
             (p.sound ? sounds : f.channels).push_back(std::move(c));
         }
     }
@@ -192,7 +173,7 @@ int FindChannel(const Fitting& f, std::string_view name, bool sound)
     if (k < 0)
         throw Error(Unknown(keyPart));
     Placement p;
-    const std::string key = KeyName(k);
+    const std::string key = BareKey(k);
     if (!Places(f, k, p) || p.sound != sound) {
         if (Places(f, k, p))
             throw Error("\"" + key + "\" places a " + (p.sound ? "sound" : "panel element") + ", not a " + what);
@@ -222,15 +203,11 @@ int32_t FindKey(const Fitting& f, std::string_view name)
         std::vector<std::string> names(std::begin(KEY_NAMES), std::end(KEY_NAMES));
         for (int i = 0; i < OPTION_COUNT; ++i)
             if (std::string_view(commands[i].text).find(".key") != std::string_view::npos)
-                names.push_back(KeyName(i));
-        std::string message = "\"" + std::string(name) + "\" is no key name (S, A1, A2, B1, B2, C1, C2, D to L) "
-                              "or configuration key";
-        std::string near = NearestName(name, names);
-        if (!near.empty())
-            message += " (did you mean \"" + near + "\"?)";
-        throw Error(message);
+                names.push_back(BareKey(i));
+        throw Error(Quote(name) + " is no key name (S, A1, A2, B1, B2, C1, C2, D to L) or configuration key" +
+                    DidYouMean(NearestName(name, names)));
     }
-    const std::string text = KeyName(k);
+    const std::string text = BareKey(k);
     if (text.find(".key") == std::string::npos)
         throw Error("\"" + text + "\" names no key");
     const int32_t value = f.values[k][0];

@@ -43,9 +43,6 @@ int32_t FindKey(const Fitting& fitting, std::string_view name);
    play, continue (what the simulator leaves after a play), or the number. */
 std::string SoundWord(int32_t command);
 
-/* The candidate closest to word in edit distance, or "" when none is near enough to be a slip. */
-std::string NearestName(std::string_view word, const std::vector<std::string>& candidates);
-
 } // namespace footplate
 
 #endif

@@ -16,6 +16,7 @@
 #include "common/error.h"
 #include "common/files.h"
 #include "common/numbers.h"
+#include "common/plugin_config.h"
 
 #include <algorithm>
 #include <cmath>
@@ -419,7 +420,7 @@ void ReportSink::OnFrame(const FrameState& frame)
     s.driverPower.Add(column, x, frame.driverPower);
     for (size_t i = 0; i < s.channels.size(); ++i) {
         const Channel& ch = s.info.channels[i];
-        if (ch.index < 0 || ch.index >= ATS_ARRAY_SIZE)
+        if (!Fitted(ch.index))
             continue;
         const int32_t raw = ch.sound ? frame.sound[ch.index] : frame.panel[ch.index];
         if (!s.sawFrame)

@@ -10,6 +10,7 @@
 #include "common/files.h"
 #include "beacons.h"
 #include "common/numbers.h"
+#include "common/text.h"
 #include "toml_guard.h"
 
 #include <charconv>
@@ -81,8 +82,6 @@ bool Contains(const std::vector<std::string>& names, std::string_view name)
             return true;
     return false;
 }
-
-std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 std::string Names(const NamedValue* table, size_t count)
 {
@@ -158,10 +157,7 @@ void Reader::CheckFields(const toml::table& table, const std::vector<std::string
     std::string message = node.is_table()             ? "unknown section [" + name + "]"
                           : node.is_array_of_tables() ? "unknown section [[" + name + "]]"
                                                       : "unknown field " + Quote(name) + where;
-    std::string near = NearestName(name, known);
-    if (!near.empty())
-        message += " (did you mean " + Quote(near) + "?)";
-    Fail(first->source(), message);
+    Fail(first->source(), message + DidYouMean(NearestName(name, known)));
 }
 
 double Reader::Number(const toml::node& node, const std::string& field) const

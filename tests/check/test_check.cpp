@@ -318,6 +318,19 @@ TEST(Check, StatusFollowsTheWorstFinding)
     }
 }
 
+TEST(Check, TheCatalogueHoldsEachCodeAtItsPlace)
+{
+    /* A finding takes its code and severity from the entry at its Code's place. */
+    const std::vector<FindingKind>& kinds = FindingKinds();
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        SCOPED_TRACE(kinds[i].code);
+        EXPECT_EQ(static_cast<size_t>(kinds[i].id), i);
+        Findings findings;
+        findings.Add(1, kinds[i].id, "m");
+        EXPECT_EQ(findings.InLineOrder().at(0).code, kinds[i].code);
+    }
+}
+
 TEST(Check, AFileThatCannotBeReadIsAnErrorNamingIt)
 {
     for (const char* name : {"no-such-file.cfg", ""}) {   // nothing to read; the fixtures folder itself
