@@ -331,6 +331,24 @@ struct ReportSink::State {
         return static_cast<int>(std::clamp(c, 0.0, COLUMNS - 1.0));
     }
     double X(double t) const { return LABEL_W + std::clamp(t / durationS, 0.0, 1.0) * COLUMNS; }
+
+    /* Where the timeline's rows lie, in px from its top: speed, brake, power,
+       then every channel that changed. */
+    struct Layout {
+        std::vector<size_t> shown;   /* the channels drawn, by index into channels */
+        int plotTop, speedBottom, brakeTop, brakeBottom, powerTop, powerBottom, channelsTop, plotBottom;
+        int width, height, plotRight;
+    };
+    Layout Rows() const;
+    /* The page, part by part, in the order End writes them. */
+    void WriteHeader(const RunSummary& summary);
+    void WriteAxis(const Layout& l);
+    void WriteSpeed(const Layout& l);
+    void WriteHandles(const Layout& l);
+    void WriteChannels(const Layout& l);
+    void WriteMarks(const Layout& l);
+    /* The event log from the part file and the closing verdict; throws Error when the page is not whole. */
+    void WriteLog(const RunSummary& summary);
 };
 
 
@@ -432,76 +450,78 @@ void ReportSink::OnFrame(const FrameState& frame)
     s.sawFrame = true;
 }
 
-void ReportSink::End(const RunSummary& summary)
+ReportSink::State::Layout ReportSink::State::Rows() const
 {
-    State& s = *s_;
-    const double endX = s.X(s.lastTimeS);
-    s.speed.Finish(endX);
-    s.brake.Finish(endX);
-    s.driverBrake.Finish(endX);
-    s.power.Finish(endX);
-    s.driverPower.Finish(endX);
-    for (Series& ch : s.channels)
-        ch.Finish(endX);
+    Layout l;
+    for (size_t i = 0; i < channels.size(); ++i)
+        if (rawChanged[i])
+            l.shown.push_back(i);
+    l.plotTop = MARKS_H;
+    l.speedBottom = l.plotTop + SPEED_H;
+    l.brakeTop = l.speedBottom + ROW_GAP;
+    l.brakeBottom = l.brakeTop + HANDLE_H;
+    l.powerTop = l.brakeBottom + ROW_GAP;
+    l.powerBottom = l.powerTop + HANDLE_H;
+    l.channelsTop = l.powerBottom + ROW_GAP;
+    l.plotBottom = l.channelsTop + static_cast<int>(l.shown.size()) * CHANNEL_H;
+    l.width = LABEL_W + COLUMNS + RIGHT_W;
+    l.height = l.plotBottom + AXIS_H;
+    l.plotRight = LABEL_W + COLUMNS;
+    return l;
+}
 
-    /* Rows top to bottom: speed, brake, power, then every channel that changed. */
-    std::vector<size_t> shown;
-    for (size_t i = 0; i < s.channels.size(); ++i)
-        if (s.rawChanged[i])
-            shown.push_back(i);
-    const int plotTop = MARKS_H;
-    const int speedBottom = plotTop + SPEED_H;
-    const int brakeTop = speedBottom + ROW_GAP, brakeBottom = brakeTop + HANDLE_H;
-    const int powerTop = brakeBottom + ROW_GAP, powerBottom = powerTop + HANDLE_H;
-    const int channelsTop = powerBottom + ROW_GAP;
-    const int plotBottom = channelsTop + static_cast<int>(shown.size()) * CHANNEL_H;
-    const int width = LABEL_W + COLUMNS + RIGHT_W;
-    const int height = plotBottom + AXIS_H;
-    const int plotRight = LABEL_W + COLUMNS;
-
-    std::ostream& o = s.pageOut;
+void ReportSink::State::WriteHeader(const RunSummary& summary)
+{
+    std::ostream& o = pageOut;
     const bool passed = summary.failed == 0;
     const std::string verdict = Verdict(summary);
-
-    const std::string title = Escape(RunTitle(s.info));
+    const std::string title = Escape(RunTitle(info));
     o << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" << title
       << " \xE2\x80\x94 footplate run</title>\n<style>\n" << STYLE << "</style>\n</head>\n<body>\n";
     o << "<header>\n<h1>" << title << "</h1>\n<p class=\"status " << (passed ? "pass" : "fail")
       << "\">" << verdict << "</p>\n<dl>\n";
-    o << "<dt>Scenario</dt><dd>" << Escape(s.info.scenarioFile) << "</dd>\n";
-    o << "<dt>Plug-in</dt><dd>" << Escape(s.info.plugin) << "</dd>\n";
-    o << "<dt>Train</dt><dd>" << s.info.brakeNotches << " brake notches (" << s.info.brakeNotches + 1
-      << " emergency), " << s.info.powerNotches << " power notches</dd>\n";
-    o << "<dt>Run</dt><dd>" << summary.frames << " frames of " << s.info.frameMs << " ms, "
-      << Fixed(s.lastTimeS, 3) << " s of " << Fixed(s.info.durationS, 3) << " s planned</dd>\n";
+    o << "<dt>Scenario</dt><dd>" << Escape(info.scenarioFile) << "</dd>\n";
+    o << "<dt>Plug-in</dt><dd>" << Escape(info.plugin) << "</dd>\n";
+    o << "<dt>Train</dt><dd>" << info.brakeNotches << " brake notches (" << info.brakeNotches + 1
+      << " emergency), " << info.powerNotches << " power notches</dd>\n";
+    o << "<dt>Run</dt><dd>" << summary.frames << " frames of " << info.frameMs << " ms, "
+      << Fixed(lastTimeS, 3) << " s of " << Fixed(info.durationS, 3) << " s planned</dd>\n";
     o << "</dl>\n";
-    if (!s.failureLines.empty()) {
+    if (!failureLines.empty()) {
         o << "<ul class=\"failures\">\n";
-        for (const std::string& line : s.failureLines)
+        for (const std::string& line : failureLines)
             o << "<li>" << Escape(line) << "</li>\n";
-        if (summary.failed > static_cast<int>(s.failureLines.size()))
-            o << "<li>and " << summary.failed - static_cast<int>(s.failureLines.size()) << " more</li>\n";
+        if (summary.failed > static_cast<int>(failureLines.size()))
+            o << "<li>and " << summary.failed - static_cast<int>(failureLines.size()) << " more</li>\n";
         o << "</ul>\n";
     }
     o << "</header>\n";
+}
 
-    o << "<section>\n<h2>Timeline</h2>\n<svg id=\"timeline\" xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" aria-label=\"timeline of the run\" width=\"" << width
-      << "\" height=\"" << height << "\" viewBox=\"0 0 " << width << " " << height << "\">\n";
+void ReportSink::State::WriteAxis(const Layout& l)
+{
+    std::ostream& o = pageOut;
+    o << "<section>\n<h2>Timeline</h2>\n<svg id=\"timeline\" xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" aria-label=\"timeline of the run\" width=\"" << l.width
+      << "\" height=\"" << l.height << "\" viewBox=\"0 0 " << l.width << " " << l.height << "\">\n";
 
     /* Time grid and axis. */
-    const double step = TimeStep(s.durationS);
+    const double step = TimeStep(durationS);
     o << "<g class=\"axis\">\n";
-    for (double t = 0; t <= s.durationS + 1e-9; t += step) {
-        const std::string x = Fixed(s.X(t), 1);
-        o << "<line class=\"grid\" x1=\"" << x << "\" y1=\"" << plotTop << "\" x2=\"" << x << "\" y2=\""
-          << plotBottom << "\"/><text x=\"" << x << "\" y=\"" << plotBottom + 16
+    for (double t = 0; t <= durationS + 1e-9; t += step) {
+        const std::string x = Fixed(X(t), 1);
+        o << "<line class=\"grid\" x1=\"" << x << "\" y1=\"" << l.plotTop << "\" x2=\"" << x << "\" y2=\""
+          << l.plotBottom << "\"/><text x=\"" << x << "\" y=\"" << l.plotBottom + 16
           << "\" text-anchor=\"middle\">" << Clock(t) << "</text>\n";
     }
-    o << "<text x=\"" << plotRight << "\" y=\"" << plotBottom + 28 << "\" text-anchor=\"end\">time (min:s)</text>\n";
+    o << "<text x=\"" << l.plotRight << "\" y=\"" << l.plotBottom + 28 << "\" text-anchor=\"end\">time (min:s)</text>\n";
     o << "</g>\n";
+}
 
+void ReportSink::State::WriteSpeed(const Layout& l)
+{
+    std::ostream& o = pageOut;
     /* Speed chart, with its own grid. */
-    double lo = std::min(0.0, s.speed.Lowest()), hi = std::max(0.0, s.speed.Highest());
+    double lo = std::min(0.0, speed.Lowest()), hi = std::max(0.0, speed.Highest());
     const double speedStep = NiceStep(hi - lo > 0 ? hi - lo : 10, 5);
     lo = std::floor(lo / speedStep) * speedStep;
     hi = std::ceil(hi / speedStep) * speedStep;
@@ -509,17 +529,21 @@ void ReportSink::End(const RunSummary& summary)
         hi = lo + speedStep;
     o << "<g class=\"row speed\" data-row=\"speed\">\n";
     for (double v = lo; v <= hi + 1e-9; v += speedStep) {
-        const std::string y = Fixed(speedBottom - (v - lo) / (hi - lo) * SPEED_H, 1);
-        o << "<line class=\"grid\" x1=\"" << LABEL_W << "\" y1=\"" << y << "\" x2=\"" << plotRight << "\" y2=\"" << y
+        const std::string y = Fixed(l.speedBottom - (v - lo) / (hi - lo) * SPEED_H, 1);
+        o << "<line class=\"grid\" x1=\"" << LABEL_W << "\" y1=\"" << y << "\" x2=\"" << l.plotRight << "\" y2=\"" << y
           << "\"/><text class=\"name\" x=\"" << LABEL_W - 6 << "\" y=\"" << y << "\" dy=\"4\">" << Fixed(v, Decimals(speedStep))
           << "</text>\n";
     }
-    o << "<text class=\"name\" x=\"" << LABEL_W - 40 << "\" y=\"" << plotTop + SPEED_H / 2 << "\">speed km/h</text>\n";
-    o << "<rect class=\"frame\" x=\"" << LABEL_W << "\" y=\"" << plotTop << "\" width=\"" << COLUMNS
+    o << "<text class=\"name\" x=\"" << LABEL_W - 40 << "\" y=\"" << l.plotTop + SPEED_H / 2 << "\">speed km/h</text>\n";
+    o << "<rect class=\"frame\" x=\"" << LABEL_W << "\" y=\"" << l.plotTop << "\" width=\"" << COLUMNS
       << "\" height=\"" << SPEED_H << "\"/>\n";
-    o << "<polyline class=\"series\" points=\"" << PointList(s.speed.Points(), lo, hi, speedBottom, plotTop)
+    o << "<polyline class=\"series\" points=\"" << PointList(speed.Points(), lo, hi, l.speedBottom, l.plotTop)
       << "\"/>\n</g>\n";
+}
 
+void ReportSink::State::WriteHandles(const Layout& l)
+{
+    std::ostream& o = pageOut;
     /* Brake and power: the output solid, the driver's handle dashed. */
     auto handleRow = [&](const char* name, const char* label, const Series& out, const Series& driver, int top,
                          int bottom, int highest) {
@@ -535,14 +559,18 @@ void ReportSink::End(const RunSummary& summary)
         o << "<polyline class=\"series output\" points=\"" << PointList(out.Points(), 0, highest, bottom - 2, top + 2)
           << "\"/>\n</g>\n";
     };
-    handleRow("brake", "brake", s.brake, s.driverBrake, brakeTop, brakeBottom, s.info.brakeNotches + 1);
-    handleRow("power", "power", s.power, s.driverPower, powerTop, powerBottom, s.info.powerNotches);
+    handleRow("brake", "brake", brake, driverBrake, l.brakeTop, l.brakeBottom, info.brakeNotches + 1);
+    handleRow("power", "power", power, driverPower, l.powerTop, l.powerBottom, info.powerNotches);
+}
 
+void ReportSink::State::WriteChannels(const Layout& l)
+{
+    std::ostream& o = pageOut;
     /* One row per lamp and sound that changed, each scaled to its own range. */
-    for (size_t r = 0; r < shown.size(); ++r) {
-        const Channel& ch = s.info.channels[shown[r]];
-        const Series& series = s.channels[shown[r]];
-        const int top = channelsTop + static_cast<int>(r) * CHANNEL_H;
+    for (size_t r = 0; r < l.shown.size(); ++r) {
+        const Channel& ch = info.channels[l.shown[r]];
+        const Series& series = channels[l.shown[r]];
+        const int top = l.channelsTop + static_cast<int>(r) * CHANNEL_H;
         const int bottom = top + CHANNEL_H;
         const double rlo = ch.sound ? 0.0 : series.Lowest(), rhi = ch.sound ? 1.0 : series.Highest();
         o << "<g class=\"row " << (ch.sound ? "sound" : "lamp") << "\" data-row=\"" << Escape(ch.name) << "\">\n";
@@ -558,35 +586,39 @@ void ReportSink::End(const RunSummary& summary)
         o << "<polyline class=\"series\" points=\"" << PointList(series.Points(), rlo, rhi, bottom - 3, top + 3)
           << "\"/>\n</g>\n";
     }
+}
 
+void ReportSink::State::WriteMarks(const Layout& l)
+{
+    std::ostream& o = pageOut;
     /* Marks: beacons across the plot with their names above, driver actions
        above the plot, expectations below it, failures in red across it all. */
     o << "<g class=\"beacon\">\n";
     double lastLabel = -1e9;
-    for (const Marks::Mark& m : s.beacons.List()) {
+    for (const Marks::Mark& m : beacons.List()) {
         const std::string x = Fixed(m.x, 1);
-        o << "<g><title>" << Title(m) << "</title><line x1=\"" << x << "\" y1=\"" << plotTop - 12 << "\" x2=\"" << x
-          << "\" y2=\"" << plotBottom << "\"/>";
+        o << "<g><title>" << Title(m) << "</title><line x1=\"" << x << "\" y1=\"" << l.plotTop - 12 << "\" x2=\"" << x
+          << "\" y2=\"" << l.plotBottom << "\"/>";
         if (m.x - lastLabel >= LABEL_SPACING) {
-            o << "<text x=\"" << x << "\" y=\"" << plotTop - 16 << "\" text-anchor=\"middle\">" << Escape(m.label)
+            o << "<text x=\"" << x << "\" y=\"" << l.plotTop - 16 << "\" text-anchor=\"middle\">" << Escape(m.label)
               << "</text>";
             lastLabel = m.x;
         }
         o << "</g>\n";
     }
     o << "</g>\n<g class=\"driver\">\n";
-    for (const Marks::Mark& m : s.actions.List())
-        o << "<path d=\"M" << Fixed(m.x, 1) << " " << plotTop << "l-4 -7h8z\"><title>" << Title(m)
+    for (const Marks::Mark& m : actions.List())
+        o << "<path d=\"M" << Fixed(m.x, 1) << " " << l.plotTop << "l-4 -7h8z\"><title>" << Title(m)
           << "</title></path>\n";
     o << "</g>\n<g class=\"pass\">\n";
-    for (const Marks::Mark& m : s.passes.List())
-        o << "<path d=\"M" << Fixed(m.x, 1) << " " << plotBottom << "l-4 7h8z\"><title>" << Title(m)
+    for (const Marks::Mark& m : passes.List())
+        o << "<path d=\"M" << Fixed(m.x, 1) << " " << l.plotBottom << "l-4 7h8z\"><title>" << Title(m)
           << "</title></path>\n";
     o << "</g>\n<g class=\"fail\">\n";
-    for (const Marks::Mark& m : s.failures.List()) {
+    for (const Marks::Mark& m : failures.List()) {
         const std::string x = Fixed(m.x, 1);
-        o << "<g><title>" << Title(m) << "</title><line x1=\"" << x << "\" y1=\"" << plotTop << "\" x2=\"" << x
-          << "\" y2=\"" << plotBottom << "\"/><path d=\"M" << x << " " << plotBottom << "l-5 9h10z\"/></g>\n";
+        o << "<g><title>" << Title(m) << "</title><line x1=\"" << x << "\" y1=\"" << l.plotTop << "\" x2=\"" << x
+          << "\" y2=\"" << l.plotBottom << "\"/><path d=\"M" << x << " " << l.plotBottom << "l-5 9h10z\"/></g>\n";
     }
     o << "</g>\n</svg>\n";
     o << "<p class=\"legend\"><span><i style=\"color:#222\"></i>output handle</span>"
@@ -595,30 +627,57 @@ void ReportSink::End(const RunSummary& summary)
          "<span style=\"color:#e08a00\">&#9660; driver action</span>"
          "<span style=\"color:#1a7f37\">&#9650; expectation held</span>"
          "<span style=\"color:#d32f2f\">&#9650; expectation failed</span></p>\n</section>\n";
+}
 
+void ReportSink::State::WriteLog(const RunSummary& summary)
+{
+    std::ostream& o = pageOut;
+    const bool passed = summary.failed == 0;
+    const std::string verdict = Verdict(summary);
     /* The event log, as it was written during the run. */
     o << "<section>\n<h2>Event log</h2>\n<pre class=\"log\">";
-    s.partOut.close();
-    const bool partWritten = !s.partOut.fail();
-    std::ifstream part(s.part, std::ios::binary);
+    partOut.close();
+    const bool partWritten = !partOut.fail();
+    std::ifstream partIn(part, std::ios::binary);
     char buf[65536];
-    while (part.read(buf, sizeof buf) || part.gcount() > 0)
-        o.write(buf, part.gcount());
-    const bool partRead = part.eof() && !part.bad();
-    part.close();
+    while (partIn.read(buf, sizeof buf) || partIn.gcount() > 0)
+        o.write(buf, partIn.gcount());
+    const bool partRead = partIn.eof() && !partIn.bad();
+    partIn.close();
     o << "</pre>\n";
-    if (s.logLeftOut > 0)
-        o << "<p>" << s.logLeftOut << " later events are left out here (failed expectations excepted); "
+    if (logLeftOut > 0)
+        o << "<p>" << logLeftOut << " later events are left out here (failed expectations excepted); "
           << "footplate run prints them all.</p>\n";
     o << "<p class=\"status " << (passed ? "pass" : "fail") << "\">" << verdict << "</p>\n</section>\n"
       << "</body>\n</html>\n";
     o.flush();
     const bool pageWritten = !o.fail();
-    s.pageOut.close();
+    pageOut.close();
     std::error_code ec;
-    fs::remove(s.part, ec);
-    if (!partWritten || !partRead || !pageWritten || s.pageOut.fail())
-        throw Error(s.name, 0, "the report could not be written whole");
+    fs::remove(part, ec);
+    if (!partWritten || !partRead || !pageWritten || pageOut.fail())
+        throw Error(name, 0, "the report could not be written whole");
 }
 
+void ReportSink::End(const RunSummary& summary)
+{
+    State& s = *s_;
+    const double endX = s.X(s.lastTimeS);
+    s.speed.Finish(endX);
+    s.brake.Finish(endX);
+    s.driverBrake.Finish(endX);
+    s.power.Finish(endX);
+    s.driverPower.Finish(endX);
+    for (Series& ch : s.channels)
+        ch.Finish(endX);
+
+    const State::Layout rows = s.Rows();
+    s.WriteHeader(summary);
+    s.WriteAxis(rows);
+    s.WriteSpeed(rows);
+    s.WriteHandles(rows);
+    s.WriteChannels(rows);
+    s.WriteMarks(rows);
+    s.WriteLog(summary);
+}
 } // namespace footplate

@@ -76,6 +76,11 @@ private:
     void Act(size_t i);
     void ApplyDriver(double from, double to);
     void Observe(double from, double to);
+    void ShowHandles();
+    void ShowChannels();
+    void CheckExpectations(double from, double to);
+    void WatchConditions();
+    void Failed(const Expectation& x, double timeS, const std::string& seen);
     bool Holds(const Condition& c) const;
     std::string Seen(const Condition& c) const;
 
@@ -259,7 +264,16 @@ void Runner::ApplyDriver(double from, double to)
     }
 }
 
+/* What a frame shows, in the order the log lists it: handles, lamps and sounds, expectations. */
 void Runner::Observe(double from, double to)
+{
+    ShowHandles();
+    ShowChannels();
+    CheckExpectations(from, to);
+    WatchConditions();
+}
+
+void Runner::ShowHandles()
 {
     if (output_.brake != shown_.brake || output_.power != shown_.power || output_.reverser != shown_.reverser ||
         frame_ == 0) {
@@ -275,6 +289,10 @@ void Runner::Observe(double from, double to)
                      std::string(h.name) + " " + std::to_string(h.out) + " (driver " + std::to_string(h.driver) + ")");
         shown_ = output_;
     }
+}
+
+void Runner::ShowChannels()
+{
     const int32_t* panel = host_.PanelArray();
     const int32_t* sound = host_.SoundArray();
     for (size_t i = 0; i < channelIndex_.size(); ++i) {
@@ -287,7 +305,19 @@ void Runner::Observe(double from, double to)
         for (RunSink* sink : sinks_)
             sink->OnEvent(e);
     }
+}
 
+void Runner::Failed(const Expectation& x, double timeS, const std::string& seen)
+{
+    ++summary_.failed;
+    Event e{EventKind::ExpectFailed, timeS, locationM_, speedKmh_,
+            "expect FAILED (line " + std::to_string(x.line) + "): " + x.text, -1, 0, x.line, x.text, seen};
+    for (RunSink* sink : sinks_)
+        sink->OnEvent(e);
+}
+
+void Runner::CheckExpectations(double from, double to)
+{
     for (size_t i = 0; i < s_.expect.size(); ++i) {
         const Expectation& x = s_.expect[i];
         ExpectState& st = expect_[i];
@@ -306,18 +336,18 @@ void Runner::Observe(double from, double to)
             continue;
         if (!Holds(x.condition)) {
             st.done = true;
-            ++summary_.failed;
-            Event e{EventKind::ExpectFailed, nowMs_ / 1000.0, locationM_, speedKmh_, "expect FAILED (line " + std::to_string(x.line) + "): " + x.text,
-                    -1, 0, x.line, x.text, Seen(x.condition)};
-            for (RunSink* sink : sinks_)
-                sink->OnEvent(e);
+            Failed(x, nowMs_ / 1000.0, Seen(x.condition));
         } else if (last) {
             st.done = true;
             ++summary_.passed;
             Emit(EventKind::ExpectPassed, "expect passed (line " + std::to_string(x.line) + "): " + x.text, x.line);
         }
     }
+}
 
+/* A "when" condition that becomes true makes its driver entry due, after its delay. */
+void Runner::WatchConditions()
+{
     for (size_t i = 0; i < s_.driver.size(); ++i) {
         const DriverEntry& d = s_.driver[i];
         if (d.trigger != Trigger::When)
@@ -363,13 +393,8 @@ RunSummary Runner::Run()
     /* A place never passed: its expectation cannot have held. */
     for (size_t i = 0; i < s_.expect.size(); ++i) {
         const Expectation& x = s_.expect[i];
-        if (expect_[i].done)
-            continue;
-        ++summary_.failed;
-        Event e{EventKind::ExpectFailed, s_.durationMs / 1000.0, locationM_, speedKmh_, "expect FAILED (line " + std::to_string(x.line) + "): " + x.text,
-                -1, 0, x.line, x.text, "the train never passed " + Shortest(x.atM) + " m"};
-        for (RunSink* sink : sinks_)
-            sink->OnEvent(e);
+        if (!expect_[i].done)
+            Failed(x, s_.durationMs / 1000.0, "the train never passed " + Shortest(x.atM) + " m");
     }
     return summary_;
 }

@@ -135,6 +135,8 @@ private:
     void ReadRun(const toml::table& t);
     void ReadBeacon(const toml::table& t);
     void ReadDriver(const toml::table& t);
+    void DriverTrigger(const toml::table& t, const std::string& trigger, DriverEntry& d) const;
+    std::string DriverAction(const toml::table& t, const std::string& action, DriverEntry& d) const;
     void ReadExpect(const toml::table& t);
     const toml::array& Entries(const toml::node& node, const std::string& field) const;
 
@@ -447,6 +449,17 @@ void Reader::ReadDriver(const toml::table& t)
                                 : "a driver entry takes one action, not both " + Quote(actions[0]) + " and " +
                                       Quote(actions[1]));
     const std::string trigger = triggers[0], action = actions[0];
+    DriverTrigger(t, trigger, d);
+    const std::string label = DriverAction(t, action, d);
+    d.text = "driver " + (action == "key_down" || action == "key_up" ? action.substr(0, 3) + " " + action.substr(4) : action) +
+             " " + label;
+    s_.driver.push_back(std::move(d));
+}
+
+
+/* The trigger of a driver entry and the options that go with it. */
+void Reader::DriverTrigger(const toml::table& t, const std::string& trigger, DriverEntry& d) const
+{
     const toml::node& tn = *t.get(trigger);
     if (trigger == "at_s") {
         d.trigger = Trigger::AtTime;
@@ -477,9 +490,14 @@ void Reader::ReadDriver(const toml::table& t)
     }
     if (auto n = t.get("after_s"))
         d.afterMs = Milliseconds(*n, "after_s");
+
+}
+
+/* The action of a driver entry; returns its words for the log ("AWSAckn.key (0) for 2 s"). */
+std::string Reader::DriverAction(const toml::table& t, const std::string& action, DriverEntry& d) const
+{
     if (auto n = t.get("hold_s"); n && action != "press")
         Fail(*n, "\"hold_s\" goes with a \"press\" action");
-
     const toml::node& an = *t.get(action);
     std::string label;
     if (action == "power" || action == "brake") {
@@ -509,9 +527,7 @@ void Reader::ReadDriver(const toml::table& t)
         d.value = how == "open";
         label = how;
     }
-    d.text = "driver " + (action == "key_down" || action == "key_up" ? action.substr(0, 3) + " " + action.substr(4) : action) +
-             " " + label;
-    s_.driver.push_back(std::move(d));
+    return label;
 }
 
 void Reader::ReadExpect(const toml::table& t)
