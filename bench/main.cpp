@@ -27,6 +27,7 @@
 ** of a benchmark run several times (--benchmark_repetitions) it shows the
 ** least figure.
 */
+#include "common/files.h"
 #include "confload.h"
 #include "plugin_host.h"
 
@@ -129,12 +130,10 @@ struct EntryPoints {
 
 std::string ReadFile(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string bytes;
+    if (!footplate::ReadFileToString(path, &bytes))
         throw std::runtime_error("cannot read " + path.string());
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return bytes;
 }
 
 /* Reads a configuration with the plug-in's own reader, for the keys the driver needs. */

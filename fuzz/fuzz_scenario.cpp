@@ -5,6 +5,7 @@
 ** and the reader tests' journey as "journey.cfg"; it must give a scenario or an Error ("file:line: error:
 ** ..."), never a crash, another exception, a hang or unbounded memory.
 */
+#include "common/files.h"
 #include "run/scenario.h"
 #include "scratch_file.h"
 
@@ -19,8 +20,9 @@ namespace {
 /* Puts a copy of a configuration of the repository in the scratch folder. */
 void PlaceConfig(const char* name, const char* source)
 {
-    std::ifstream in(source, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (!footplate::ReadFileToString(source, &bytes))
+        std::abort();
     footplate::WriteScratch(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 

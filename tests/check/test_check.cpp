@@ -2,6 +2,7 @@
 ** footplate check: for every fixture, the exact findings, and the values the
 ** checker reports against what the built plug-in does with the same file.
 */
+#include "common/files.h"
 #include "check/check.h"
 #include "plugin_host.h"
 
@@ -23,8 +24,9 @@ const std::filesystem::path FIXTURES = FOOTPLATE_CHECK_FIXTURES;
 
 std::string Bytes(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string bytes;
+    EXPECT_TRUE(ReadFileToString(file, &bytes)) << file;
+    return bytes;
 }
 
 /* One diagnostic as the table writes it: "LINE: severity: message [code]". */

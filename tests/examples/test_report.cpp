@@ -4,6 +4,7 @@
 ** grow with the length of the run nor its log past a page's worth, and what
 ** happens when it cannot be written.
 */
+#include "common/files.h"
 #include "run/report.h"
 
 #include <gtest/gtest.h>
@@ -59,10 +60,9 @@ FrameState Frame(int64_t n, const Cab& cab)
 
 std::string Slurp(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string bytes;
+    EXPECT_TRUE(ReadFileToString(path, &bytes)) << path;
+    return bytes;
 }
 
 class Report : public ::testing::Test {
