@@ -20,6 +20,12 @@
 **                  17 ms a frame (about 60 a second), as a program is run,
 **                  without and with the trace; frames a second and the
 **                  multiple of real time
+**   openbve        the steady frame through the openBVE adapter under Mono
+**                  (bench/openbve/AdapterBench.cs, a process of its own):
+**                  through the adapter, openBVE's own cost of the calls with a
+**                  plug-in that does nothing, and the native library called
+**                  straight from Mono; the table gives what the adapter adds
+**                  over the native frame: adapter - host - frame/steady
 **
 ** Trains: no ATS.cfg, every examples/NAME/ATS.cfg that exists when the program
 ** runs, bench/busy.cfg, and (for Initialize only) a file that sets all 113
@@ -41,6 +47,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -407,6 +414,79 @@ void Hours(benchmark::State& s, const fs::path& program, bool traced, const Plug
     fs::remove_all(folder, ec);
 }
 
+/* The openBVE adapter's figures of one configuration, ns a frame: the least of the runs. */
+struct OpenBveFigures {
+    double adapter = 0;        /* openBVE's calls through the adapter into the native library */
+    double host = 0;           /* the same calls into a plug-in that does nothing */
+    double direct = 0;         /* the native library's entry points called straight from Mono */
+    bool   measured = false;
+};
+
+std::map<std::string, OpenBveFigures>& OpenBveTable()
+{
+    static std::map<std::string, OpenBveFigures> table;
+    return table;
+}
+
+/* Runs a program with MONO_PATH naming openBVE's API and returns what it printed; empty when it failed. */
+std::string RunMono(const std::vector<std::string>& args)
+{
+    char outName[] = "/tmp/footplate-mono-XXXXXX";
+    int out = mkstemp(outName);
+    if (out < 0)
+        return "";
+    close(out);
+    std::vector<std::string> env{"MONO_PATH=" FOOTPLATE_OPENBVE_API};
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::string(*e).rfind("MONO_PATH=", 0) != 0)
+            env.push_back(*e);
+    std::vector<char*> argv, envp;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outName, O_WRONLY | O_TRUNC, 0);
+    pid_t pid;
+    int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    bool ran = failed == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::string printed = ran ? ReadFile(outName) : "";
+    unlink(outName);
+    return printed;
+}
+
+void OpenBveFrames(benchmark::State& s, const fs::path& bench, const fs::path& adapter, const Config& config)
+{
+    /* A train with no ATS.cfg presses the default keys. */
+    DriverKeys keys = KeysOf(config.present ? config.file : fs::path());
+    for (auto _ : s) {
+        std::istringstream printed(RunMono({"mono", bench.string(), adapter.string(),
+                                            config.present ? config.file.string() : "-",
+                                            std::to_string(keys.awsAcknowledge), std::to_string(keys.vigilance),
+                                            std::to_string(keys.wiperOn), std::to_string(keys.wiperPresses),
+                                            std::to_string(keys.automatic)}));
+        OpenBveFigures run;
+        if (!(printed >> run.adapter >> run.host >> run.direct)) {
+            s.SkipWithError("the adapter's benchmark did not run under Mono");
+            return;
+        }
+        s.SetIterationTime(run.adapter * 1e-9);
+        OpenBveFigures& least = OpenBveTable()[config.name];
+        if (!least.measured || run.adapter < least.adapter)
+            least.adapter = run.adapter;
+        if (!least.measured || run.host < least.host)
+            least.host = run.host;
+        if (!least.measured || run.direct < least.direct)
+            least.direct = run.direct;
+        least.measured = true;
+    }
+}
+
 std::string BenchmarkName(Measure m, const std::string& plugin, const std::string& config)
 {
     const char* kind = m == Measure::Steady       ? "frame/steady"
@@ -570,6 +650,22 @@ void PrintTable(const std::vector<Plugin>& plugins, const std::vector<Config>& f
         Cell(traced, " %10.0f", traced ? 1e9 / traced->perFrame : 0);
         std::printf("\n");
     }
+    if (OpenBveTable().empty())
+        return;
+    std::printf("\n%-40s %10s %10s %10s %10s %10s\n", "openBVE adapter under Mono (ns)", "frame", "adapter", "host",
+                "direct", "added");
+    for (const Config& c : frameConfigs) {
+        auto figures = OpenBveTable().find(c.name);
+        const Entry* native = Find(Measure::Steady, "ours", c.name);
+        if (figures == OpenBveTable().end() || !figures->second.measured)
+            continue;
+        const OpenBveFigures& f = figures->second;
+        std::printf("%-40s", ("ours " + c.name).c_str());
+        Cell(native, " %10.1f", native ? native->perFrame : 0);
+        std::printf(" %10.1f %10.1f %10.1f", f.adapter, f.host, f.direct);
+        Cell(native, " %10.1f", native ? f.adapter - f.host - native->perFrame : 0);
+        std::printf("\n");
+    }
 }
 
 fs::path ProgramFolder()
@@ -657,6 +753,18 @@ int main(int argc, char** argv)
                     ->UseRealTime()
                     ->Unit(benchmark::kMillisecond);
         }
+    }
+
+    /* The adapter under Mono, when it and its benchmark are built beside this program. */
+    fs::path adapterBench = here / "openbve-bench" / "openbve_bench.exe";
+    if (fs::exists(adapterBench) && fs::exists(here / "openbve" / "Footplate.dll") &&
+        plugins[1].library == here / "ATS.dll") {
+        for (const Config& c : frameConfigs)
+            benchmark::RegisterBenchmark(("openbve/ours/" + c.name).c_str(), OpenBveFrames, adapterBench,
+                                         here / "openbve", c)
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kNanosecond);
     }
 
     TableReporter reporter(!runsFile.is_open() && isatty(STDOUT_FILENO));

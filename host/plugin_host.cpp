@@ -209,6 +209,7 @@ void PluginHost::Open(const TrainFolder& folder)
             WriteBytes(config, folder.config);
         }
         lib_ = std::make_unique<Module>(library);
+        calls_ = folder.calls;
     } catch (...) {
         std::error_code ec;
         fs::remove_all(root_, ec);
@@ -245,6 +246,13 @@ void PluginHost::Record(const std::string& entry, std::vector<int32_t> args,
 
 template <class F> void PluginHost::Call(const std::string& entry, std::vector<int32_t> args, F&& f)
 {
+    if (calls_)
+        calls_->Call(entry, args);
+    Invoke(entry, std::move(args), f);
+}
+
+template <class F> void PluginHost::Invoke(const std::string& entry, std::vector<int32_t> args, F&& f)
+{
     if (!logging_) {
         f();
         return;
@@ -268,7 +276,9 @@ int32_t PluginHost::GetPluginVersion() { return lib_->GetPluginVersion(); }
 void PluginHost::SetVehicleSpec(int32_t brakeNotches, int32_t powerNotches)
 {
     ATS_VEHICLESPEC spec{brakeNotches, powerNotches, 0, 0, 1};
-    Call("SetVehicleSpec", {brakeNotches, powerNotches}, [&] { lib_->SetVehicleSpec(spec); });
+    if (calls_)
+        calls_->Spec(spec);
+    Invoke("SetVehicleSpec", {brakeNotches, powerNotches}, [&] { lib_->SetVehicleSpec(spec); });
 }
 
 void PluginHost::Initialize(int32_t mode) { Call("Initialize", {mode}, [&] { lib_->Initialize(mode); }); }
@@ -282,6 +292,8 @@ ATS_OUTPUTHANDLES PluginHost::Elapse()
 
 ATS_OUTPUTHANDLES PluginHost::ElapseUnturned()
 {
+    if (calls_)
+        calls_->Elapse(state);
     if (!logging_) {
         output_ = lib_->Elapse(state, panel_.data(), sound_.data());
         return output_;
@@ -327,7 +339,9 @@ void PluginHost::KeyPress(int32_t key)
 void PluginHost::SetBeaconData(int32_t type, int32_t signal, int32_t data)
 {
     ATS_BEACONDATA beacon{type, signal, 0.0f, data};
-    Call("SetBeaconData", {type, signal, data}, [&] { lib_->SetBeaconData(beacon); });
+    if (calls_)
+        calls_->Beacon(beacon);
+    Invoke("SetBeaconData", {type, signal, data}, [&] { lib_->SetBeaconData(beacon); });
 }
 
 void PluginHost::Start(int32_t brakeNotches, int32_t powerNotches, int32_t brakeMode)

@@ -15,6 +15,7 @@
 #define FOOTPLATE_PLUGIN_HOST_H
 
 #include "../src/atsplugin.h"
+#include "call_list.h"
 
 #include <array>
 #include <cstdint>
@@ -51,6 +52,7 @@ struct TrainFolder {
     std::string libraryName = "ATS.dll"; /* the plug-in's file name in the folder */
     std::string configName;              /* the configuration's file name; empty: the library's name with "cfg" */
     std::string folderName;              /* UTF-8 name of the train folder inside the temporary one; empty: none */
+    CallList*   calls = nullptr;         /* where every call of an entry point is written, Load to Dispose; null: nowhere */
 };
 
 /* A library that cannot be loaded, or lacks an entry point. */
@@ -144,7 +146,10 @@ private:
     void Record(const std::string& entry, std::vector<int32_t> args,
                 const std::array<int32_t, ATS_ARRAY_SIZE>& panelBefore,
                 const std::array<int32_t, ATS_ARRAY_SIZE>& soundBefore);
+    /* Writes the call to the call list, then makes it as Invoke does. */
     template <class F> void Call(const std::string& entry, std::vector<int32_t> args, F&& f);
+    /* Makes the call and logs it with what it changed. */
+    template <class F> void Invoke(const std::string& entry, std::vector<int32_t> args, F&& f);
 
     std::filesystem::path root_;         /* the temporary directory, removed at the end */
     std::filesystem::path folder_;       /* the train folder */
@@ -155,6 +160,7 @@ private:
     ATS_OUTPUTHANDLES output_{};
     std::vector<HostCall> log_;
     bool logging_ = true;
+    CallList* calls_ = nullptr;
 };
 
 } // namespace footplate

@@ -3,6 +3,9 @@
 # BUILD/win32 and BUILD/win64, into DIST:
 #   DIST/footplate-<version>-windows.zip        both DLLs, both tools, examples, docs, INSTALL.txt
 #   DIST/footplate-<version>-linux-x86_64.tar.gz  the native tool and library, examples, docs
+# Both also hold openbve/, the plug-in folder for openBVE on every platform: the
+# adapter (BUILD/native/openbve/Footplate.dll), the native library of each
+# platform under its name there (ATS.dll, ATS.x64, ATS.lnx) and one ATS.cfg.
 # The version is the one the builds were configured with (their version.txt).
 # Usage: package.sh BUILD DIST
 set -euo pipefail
@@ -19,7 +22,8 @@ for kind in native win32 win64; do
   version=$v
 done
 
-for input in docs/configuration.md docs/scenario.md examples/emu/ATS.cfg "$build/native/fitted"; do
+for input in docs/configuration.md docs/scenario.md docs/openbve.md examples/emu/ATS.cfg "$build/native/fitted" \
+             "$build/native/openbve/Footplate.dll"; do
   [ -f "$input" ] || { echo "$input: error: missing, and the archives need it" >&2; exit 1; }
 done
 
@@ -87,10 +91,21 @@ cp examples/emu/ATS.cfg "$win/win64/ATS.cfg"
 strip -o "$linux/footplate" "$build/native/footplate"
 strip --strip-unneeded -o "$linux/ATS.dll" "$build/native/ATS.dll"
 
+# The openBVE plug-in folder, the same in both archives: every platform's library beside one ATS.cfg.
+for dir in "$win" "$linux"; do
+  mkdir -p "$dir/openbve"
+  cp "$build/native/openbve/Footplate.dll" "$dir/openbve/Footplate.dll"
+  cp "$win/win32/ATS.dll" "$dir/openbve/ATS.dll"
+  cp "$win/win64/ATS.dll" "$dir/openbve/ATS.x64"
+  cp "$linux/ATS.dll" "$dir/openbve/ATS.lnx"
+  cp examples/emu/ATS.cfg "$dir/openbve/ATS.cfg"
+done
+
 for dir in "$win" "$linux"; do
   example_files | while read -r f; do install -D -m 644 "$f" "$dir/$f"; done
   html_page docs/configuration.md "$dir/docs/configuration.html"
   html_page docs/scenario.md "$dir/docs/scenario.html"
+  html_page docs/openbve.md "$dir/docs/openbve.html"
 done
 install_text $'\r' >"$win/INSTALL.txt"
 install_text '' >"$linux/INSTALL.txt"

@@ -14,8 +14,9 @@ export SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 
 build() { # kind, cmake arguments...
   local dir=build/release/$1 targets=; shift
-  # The native build also makes the packer's list of each example's panel elements and sounds.
-  [ "$dir" != build/release/native ] || targets=fitted
+  # The native build also makes the packer's list of each example's panel elements and sounds,
+  # and the openBVE adapter.
+  [ "$dir" != build/release/native ] || targets="fitted openbve"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFOOTPLATE_TESTS=OFF "$@" >/dev/null
   cmake --build "$dir" --target ATS footplate $targets
 }

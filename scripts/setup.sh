@@ -4,7 +4,9 @@
 # compilers for the two Windows builds, Wine (32- and 64-bit) to run them, the
 # tool's header-only libraries (CLI11, toml++, nlohmann-json), clang with its
 # fuzzing and sanitizer runtimes, Chromium for the report's browser check, and
-# zip and cmark-gfm (the reference pages as HTML) for the release archive.
+# zip and cmark-gfm (the reference pages as HTML) for the release archive,
+# and Mono (its C# compiler, its runtime, and the class libraries the
+# openBVE adapter's tests use) for the openBVE adapter.
 # Does nothing when all is there.
 set -euo pipefail
 
@@ -14,6 +16,7 @@ packages=(
   wine wine64 wine32:i386
   libcli11-dev libtomlplusplus-dev nlohmann-json3-dev libbenchmark-dev
   clang libclang-rt-14-dev chromium zip unzip cmark-gfm
+  mono-mcs mono-runtime libmono-system-core4.0-cil libmono-system-numerics4.0-cil
 )
 
 missing=()

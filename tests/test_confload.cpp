@@ -327,6 +327,21 @@ TEST(ConfigFile, RenamedLibraryReadsItsOwnName)
     EXPECT_FALSE(ConfigWasRead(wrong)) << "a renamed library does not read ATS.cfg";
 }
 
+TEST(ConfigFile, TheOpenBveAdaptersLibraryNamesReadTheOneAtsCfg)
+{
+    /* The adapter's folder holds a library for each platform beside one ATS.cfg;
+       the system's loader takes each by its full name, ending and all. */
+    for (const char* name : {"ATS.x64", "ATS.lnx", "ATS.mac"}) {
+        SCOPED_TRACE(name);
+        TrainFolder folder;
+        folder.libraryName = name;
+        folder.configName = "ATS.cfg";
+        folder.config = "Rvrsr.bmp=30\n";
+        PluginHost host(folder);
+        EXPECT_TRUE(ConfigWasRead(host));
+    }
+}
+
 TEST(ConfigFile, FolderNameOutsideTheAnsiCodePage)
 {
     TrainFolder folder;

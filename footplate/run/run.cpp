@@ -399,8 +399,10 @@ RunSummary Runner::Run()
     return summary_;
 }
 
-/* The host with the library loaded in a train folder of its own, beside the scenario's configuration. */
-std::unique_ptr<PluginHost> LoadedHost(const Scenario& s, const fs::path& library, const std::string& libraryName)
+/* The host with the library loaded in a train folder of its own, beside the
+   scenario's configuration; with a call list, the host writes every call to it. */
+std::unique_ptr<PluginHost> LoadedHost(const Scenario& s, const fs::path& library, const std::string& libraryName,
+                                       CallList* calls)
 {
     PluginHost::SetLibrary(library);
     TrainFolder folder;
@@ -408,6 +410,7 @@ std::unique_ptr<PluginHost> LoadedHost(const Scenario& s, const fs::path& librar
     folder.hasConfig = !s.config.empty();
     if (folder.hasConfig && !ReadFileToString(s.config, &folder.config))
         throw Error(Utf8(s.config), 0, "cannot be opened");
+    folder.calls = calls;
     try {
         auto host = std::make_unique<PluginHost>(folder);
         host->SetLogging(false);
@@ -439,9 +442,9 @@ double NextSpeed(const Scenario& s, double speedKmh, const ATS_OUTPUTHANDLES& ou
 }
 
 RunSummary RunScenario(const Scenario& s, const fs::path& library, const std::string& libraryName,
-                       const std::vector<RunSink*>& sinks)
+                       const std::vector<RunSink*>& sinks, CallList* calls)
 {
-    std::unique_ptr<PluginHost> loaded = LoadedHost(s, library, libraryName);
+    std::unique_ptr<PluginHost> loaded = LoadedHost(s, library, libraryName, calls);
     PluginHost& host = *loaded;
 
     RunInfo info{s.title,          s.file,     library.string(), s.brakeNotches, s.powerNotches,

@@ -18,6 +18,7 @@
 #ifndef FOOTPLATE_RUN_H
 #define FOOTPLATE_RUN_H
 
+#include "call_list.h"
 #include "events.h"
 #include "scenario.h"
 
@@ -32,11 +33,12 @@ namespace footplate {
    train to exactly 0 and never reverse it. */
 double NextSpeed(const Scenario& s, double speedKmh, const ATS_OUTPUTHANDLES& output, double dtS);
 
-/* Runs the scenario through the library and returns how it ended. Throws
-   Error, at libraryName (as messages show the library), when the library
-   cannot be loaded or lacks an entry point; an output's Error passes through. */
+/* Runs the scenario through the library and returns how it ended; with a
+   call list, every call of an entry point is written to it. Throws Error, at
+   libraryName (as messages show the library), when the library cannot be
+   loaded or lacks an entry point; an output's Error passes through. */
 RunSummary RunScenario(const Scenario& s, const std::filesystem::path& library, const std::string& libraryName,
-                       const std::vector<RunSink*>& sinks);
+                       const std::vector<RunSink*>& sinks, CallList* calls = nullptr);
 
 } // namespace footplate
 

@@ -1,5 +1,5 @@
 /*
-** footplate run SCENARIO.toml [--plugin PATH] [--trace FILE.csv] [--report FILE.html] [--quiet]:
+** footplate run SCENARIO.toml [--plugin PATH] [--trace FILE.csv] [--report FILE.html] [--calls FILE] [--quiet]:
 ** reads the scenario, checks the plug-in library, and runs it with the
 ** outputs asked for. Every output is a RunSink on the same event stream.
 */
@@ -32,6 +32,7 @@ struct RunOptions {
     std::string plugin;
     std::string trace;
     std::string report;
+    std::string calls;
     bool        quiet = false;
 };
 
@@ -93,6 +94,23 @@ fs::path BesideConfig(const fs::path& plugin)
     return config;
 }
 
+/* The call list at path, begun with the configuration and the trace's columns,
+   so that a replay of the calls can write the same trace; throws Error when it cannot be written. */
+std::unique_ptr<CallList> OpenCallList(const std::string& path, const Scenario& scenario)
+{
+    std::unique_ptr<CallList> calls;
+    try {
+        calls = std::make_unique<CallList>(PathOf(path));
+    } catch (const std::runtime_error& e) {
+        throw Error(path, 0, e.what());
+    }
+    if (!scenario.config.empty())
+        calls->Line("config " + Utf8(fs::absolute(scenario.config)));
+    for (const Channel& c : scenario.fitting.channels)
+        calls->Line(std::string("channel ") + (c.sound ? "sound " : "panel ") + std::to_string(c.index) + " " + c.name);
+    return calls;
+}
+
 int Run(const RunOptions& o)
 {
     UseBinaryOutput();
@@ -116,8 +134,9 @@ int Run(const RunOptions& o)
         std::vector<RunSink*> sinks;
         for (auto& output : outputs)
             sinks.push_back(output.get());
+        const std::unique_ptr<CallList> calls = o.calls.empty() ? nullptr : OpenCallList(o.calls, scenario);
 
-        const RunSummary summary = RunScenario(scenario, plugin, pluginName, sinks);
+        const RunSummary summary = RunScenario(scenario, plugin, pluginName, sinks, calls.get());
         return summary.failed > 0 ? EXIT_FAILED : EXIT_OK;
     } catch (const Error& e) {
         return ReportError(e);
@@ -140,6 +159,8 @@ void AddRunCommand(CLI::App& app, int& status)
                     "the plug-in library to drive (default: the ATS.dll beside this program)");
     run->add_option("--trace", options->trace, "write one CSV row per frame to this file");
     run->add_option("--report", options->report, "write the run's report, a page with its timeline, to this HTML file");
+    run->add_option("--calls", options->calls,
+                    "write every call made to the plug-in to this file, one line each (docs/scenario.md)");
     run->add_flag("--quiet", options->quiet, "print only failed expectations and the summary");
     run->callback([options, &status] { status = Run(*options); });
 }

@@ -48,6 +48,12 @@ trains() { # each example train has its ATS.cfg and at least one scenario
 }
 check "each example train has its ATS.cfg and a scenario" trains
 
+# The openBVE plug-in folder, in both archives.
+openbve_files="openbve/Footplate.dll
+openbve/ATS.dll
+openbve/ATS.x64
+openbve/ATS.lnx
+openbve/ATS.cfg"
 windows_files=$(sed '/^$/d' <<EOF | LC_ALL=C sort
 INSTALL.txt
 footplate.exe
@@ -58,6 +64,8 @@ win64/ATS.dll
 win64/ATS.cfg
 docs/configuration.html
 docs/scenario.html
+docs/openbve.html
+$openbve_files
 $examples
 EOF
 )
@@ -67,6 +75,8 @@ footplate
 ATS.dll
 docs/configuration.html
 docs/scenario.html
+docs/openbve.html
+$openbve_files
 $examples
 EOF
 )
@@ -89,6 +99,7 @@ same_files() { # folder: every packaged example is the repository's file, and bo
   local f
   for f in $examples; do cmp "$1/$f" "$f" || return 1; done
   [ ! -e "$1/win32" ] || { cmp "$1/win32/ATS.cfg" examples/emu/ATS.cfg && cmp "$1/win64/ATS.cfg" examples/emu/ATS.cfg; }
+  cmp "$1/openbve/ATS.cfg" examples/emu/ATS.cfg
 }
 check "the Windows archive's examples and ATS.cfg files are the repository's" same_files "$win"
 check "the Linux archive's examples are the repository's" same_files "$lin"
@@ -178,6 +189,21 @@ for train in emu dmu steam; do
   [ -f "$lin/examples/$train/ATS.cfg" ] &&
     check "footplate check examples/$train/ATS.cfg" in_folder "$lin" ./footplate check "examples/$train/ATS.cfg"
 done
+
+# The openBVE folder: each platform's library is the one its archive holds, and the
+# adapter under Mono, as a user unpacks it, gives the journey the packaged tool gives.
+check "openbve/: each platform's library is the packaged one" bash -c \
+  'cmp "$0/openbve/ATS.dll" "$0/win32/ATS.dll" && cmp "$0/openbve/ATS.x64" "$0/win64/ATS.dll" &&
+   cmp "$1/openbve/ATS.lnx" "$1/ATS.dll" && cmp "$0/openbve/Footplate.dll" "$1/openbve/Footplate.dll"' "$win" "$lin"
+check "openbve/ATS.dll: exports and imports" bash scripts/check-exports.sh i686-w64-mingw32-objdump "$win/openbve/ATS.dll" win32
+check "openbve/ATS.x64: exports and imports" bash scripts/check-exports.sh x86_64-w64-mingw32-objdump "$win/openbve/ATS.x64" win64
+openbve_api=$(sed -n 's/^FOOTPLATE_OPENBVE_API:PATH=//p' "$native/CMakeCache.txt")
+through_adapter() { # the packaged tool's calls replayed through the packaged adapter
+  in_folder "$lin" ./footplate run "$scenario" --quiet --calls "$work/journey.calls" --trace "$work/journey.csv" &&
+    MONO_PATH=$openbve_api mono "$native/openbve-tests/openbve_host.exe" replay "$lin/openbve" "$work/journey.calls" \
+      "$work/journey.openbve.csv" && cmp "$work/journey.csv" "$work/journey.openbve.csv"
+}
+check "openbve/Footplate.dll under Mono runs $scenario as the packaged tool does" through_adapter
 
 echo "release: $passed passed, $failed failed"
 [ $failed = 0 ]

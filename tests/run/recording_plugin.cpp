@@ -4,13 +4,19 @@
 ** answers as the simplest train would: Elapse returns the driver's handles,
 ** a beacon plays sound 0 once at the next frame, and panel element 0 counts
 ** the key presses. Built without SetBeaconData (FOOTPLATE_LACK_BEACON) it is
-** a plug-in that lacks an entry point.
+** a plug-in that lacks an entry point; with RECORDED_VERSION, one that reports
+** another interface generation.
 */
 #include "atsplugin.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+
+/* The interface it reports; a build may name another, as a plug-in of another generation would. */
+#if !defined(RECORDED_VERSION)
+#  define RECORDED_VERSION ATS_VERSION
+#endif
 
 namespace {
 
@@ -41,7 +47,7 @@ void Record(const char* format, ...)
 extern "C" {
 ATSEXPORT void ATSCALL Load() { Record("Load"); }
 ATSEXPORT void ATSCALL Dispose() { Record("Dispose"); }
-ATSEXPORT int32_t ATSCALL GetPluginVersion() { return ATS_VERSION; }
+ATSEXPORT int32_t ATSCALL GetPluginVersion() { return RECORDED_VERSION; }
 ATSEXPORT void ATSCALL SetVehicleSpec(ATS_VEHICLESPEC s) { Record("SetVehicleSpec %d %d", s.brakeNotchCount, s.powerNotchCount); }
 ATSEXPORT void ATSCALL Initialize(int32_t mode) { Record("Initialize %d", mode); }
 ATSEXPORT ATS_OUTPUTHANDLES ATSCALL Elapse(ATS_VEHICLESTATE s, int32_t* panel, int32_t* sound)

@@ -548,15 +548,18 @@ TEST_F(RunTest, TheTraceHasOneRowPerFrameAndAColumnPerFittedChannel)
               "1.000,0.016,0.000,8,0,0,8,0,0,0,0,1,-10000,-10000\n");
 }
 
-TEST_F(RunTest, ATraceThatCannotBeWrittenRunsNothing)
+TEST_F(RunTest, ATraceOrCallListThatCannotBeWrittenRunsNothing)
 {
     Write("ATS.cfg", RECORDING_CONFIG);
     Write("s.toml", "[run]\nduration_s = 1\n");
-    Result r = Run("s.toml --trace no/such/folder/t.csv", RECORDING_PLUGIN);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "no/such/folder/t.csv: error: cannot be written\n");
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(Calls(), std::vector<std::string>{});
+    for (const char* option : {"--trace", "--calls"}) {
+        SCOPED_TRACE(option);
+        Result r = Run(std::string("s.toml ") + option + " no/such/folder/t.csv", RECORDING_PLUGIN);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "no/such/folder/t.csv: error: cannot be written\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(Calls(), std::vector<std::string>{});
+    }
 }
 
 TEST_F(RunTest, TheDefaultPluginIsTheOneBesideTheProgramWithItsConfiguration)

@@ -1,0 +1,47 @@
+/*
+** CallList: the host's side of a run as text, one line for every call of an
+** entry point, with every argument as the plug-in receives it:
+**   Load | Dispose | DoorOpen | DoorClose
+**   SetVehicleSpec BRAKE_NOTCHES POWER_NOTCHES ATS_NOTCH B67_NOTCH CARS
+**   Initialize MODE | SetPower N | SetBrake N | SetReverser R
+**   KeyDown K | KeyUp K | HornBlow H | SetSignal ASPECT
+**   SetBeaconData TYPE SIGNAL DISTANCE DATA
+**   Elapse CLOCK_MS LOCATION SPEED BC MR ER BP SAP CURRENT
+** Integers in decimal; every float and double in the shortest text that reads
+** back as the same number, a float as the double it widens to. A caller may
+** add lines of its own (Line) before the calls; docs/scenario.md gives the file.
+*/
+#ifndef FOOTPLATE_CALL_LIST_H
+#define FOOTPLATE_CALL_LIST_H
+
+#include "../src/atsplugin.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace footplate {
+
+class CallList {
+public:
+    /* Opens the file for writing; throws std::runtime_error when it cannot. */
+    explicit CallList(const std::filesystem::path& path);
+    ~CallList();
+    CallList(const CallList&) = delete;
+    CallList& operator=(const CallList&) = delete;
+
+    void Line(const std::string& text);
+    void Call(const std::string& entry, const std::vector<int32_t>& args);
+    void Spec(const ATS_VEHICLESPEC& spec);
+    void Beacon(const ATS_BEACONDATA& beacon);
+    void Elapse(const ATS_VEHICLESTATE& state);
+
+private:
+    std::FILE* file_;
+};
+
+} // namespace footplate
+
+#endif
