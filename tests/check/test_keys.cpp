@@ -44,8 +44,8 @@ TEST(KeyReference, DescribesEveryKeyOfThePluginInIndexOrder)
 
 TEST(KeyReference, CommittedDocumentIsTheOneTheTableMakes)
 {
-    std::string committed;
-    ASSERT_TRUE(ReadFileToString(FOOTPLATE_CONFIGURATION_DOC, &committed)) << FOOTPLATE_CONFIGURATION_DOC;
+    std::string committed, reason;
+    ASSERT_TRUE(ReadInputFile(FOOTPLATE_CONFIGURATION_DOC, committed, reason)) << FOOTPLATE_CONFIGURATION_DOC;
     EXPECT_TRUE(committed == ConfigurationMarkdown())
         << "docs/configuration.md differs from the key reference: run scripts/make-docs.sh";
 }
