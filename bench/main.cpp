@@ -41,6 +41,7 @@
 ** of a benchmark run several times (--benchmark_repetitions) it shows the
 ** least figure.
 */
+#include "common/files.h"
 #include "confload.h"
 #include "plugin_host.h"
 #include "route.h"
@@ -154,12 +155,10 @@ struct EntryPoints {
 
 std::string ReadFile(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path.string());
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    std::string bytes, reason;
+    if (!footplate::ReadInputFile(path, bytes, reason))
+        throw std::runtime_error(path.string() + ": " + reason);
+    return bytes;
 }
 
 /* Reads a configuration with the plug-in's own reader, for the keys the driver needs. */

@@ -4,10 +4,22 @@
 ** commands.h), unless standard output could not be written.
 */
 #include "commands.h"
-#include "files.h"
-#include "route_command.h"
+#include "common/files.h"
+#include "route/route_command.h"
 
 #include <cstdio>
+
+namespace {
+
+/* Every subcommand, in the order --help lists them. */
+const footplate::AddCommand SUBCOMMANDS[] = {
+    footplate::AddRunCommand,
+    footplate::AddCheckCommand,
+    footplate::AddKeysCommand,
+    footplate::AddRouteCommand,
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -17,10 +29,8 @@ int main(int argc, char** argv)
     int status = footplate::EXIT_OK;
     // Options begin with "-" on every build, so that a path beginning with "/" is a path under Wine too.
     app.allow_windows_style_options(false);
-    footplate::AddRunCommand(app, status);
-    footplate::AddCheckCommand(app, status);
-    footplate::AddKeysCommand(app, status);
-    footplate::AddRouteCommand(app, status);
+    for (footplate::AddCommand add : SUBCOMMANDS)
+        add(app, status);
 
     try {
         app.parse(argc, argv);

@@ -4,7 +4,7 @@
 ** values, which must never crash, hang or grow without bound. A readable file
 ** has a value for every key.
 */
-#include "check.h"
+#include "check/check.h"
 #include "scratch_file.h"
 
 #include <nlohmann/json.hpp>
@@ -15,8 +15,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::filesystem::path path = footplate::WriteScratch("ATS.cfg", data, size);
-    footplate::CheckResult result = footplate::CheckConfig(path);
-    if (!result.readable) {
+    footplate::CheckResult result;
+    try {
+        result = footplate::CheckConfig(path);
+    } catch (const footplate::Error&) {
         std::fprintf(stderr, "a file that exists was not read\n");
         std::abort();
     }

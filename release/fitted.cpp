@@ -10,8 +10,8 @@
 **   "    panel  30 to 41  RainDrop1.bmp (12)"
 ** A file that cannot be read gives "FILE: error: ..." saying why, and exit 1.
 */
-#include "files.h"
-#include "fitting.h"
+#include "common/files.h"
+#include "run/fitting.h"
 
 #include <cstdio>
 #include <string>

@@ -7,6 +7,7 @@
 #include "atsplugin.h"
 
 #include "br_safety.h"
+#include "beacons.h"
 #include "confload.h"
 #include "misc.h"
 #include "powercontrol.h"
@@ -189,7 +190,7 @@ void ATSCALL SetBeaconData(ATS_BEACONDATA beacon)
     WindshieldBeacon(beacon);
     SetBRSafetyStatus(beacon);
     TractionSetData(beacon);
-    if (beacon.beaconType == 23)
+    if (beacon.beaconType == BEACON_DOOR_SIDE)
         setDoorSide(static_cast<int8_t>(static_cast<uint8_t>(beacon.beaconData & 0xFF)));
 }
 

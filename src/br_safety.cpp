@@ -20,6 +20,7 @@
 */
 #include "br_safety.h"
 
+#include "beacons.h"
 #include "confload.h"
 #include "probe.h"
 #include "tools.h"
@@ -39,13 +40,6 @@ static const int32_t SYSTEM_OFF = 0;
 static const int32_t SYSTEM_AWS = 1;
 static const int32_t SYSTEM_AWS_TPWS = 2;
 static const int32_t SYSTEM_TRAIN_STOP = 3;
-
-/* The beacon types of the module. */
-static const int32_t BEACON_AWS = 44000;            /* AWS magnet: clear or warning by the aspect */
-static const int32_t BEACON_AWS_WARNING = 44001;    /* AWS magnet that always warns */
-static const int32_t BEACON_TPWS_OSS = 44002;       /* overspeed sensor at a signal at danger */
-static const int32_t BEACON_TRAIN_STOP = 44003;     /* train stop at a signal */
-static const int32_t BEACON_TPWS_SPEED = 44004;     /* overspeed sensor on the approach to a restriction */
 
 /* The lowest aspect that gives a clear indication. */
 static const int32_t AWS_CLEAR_ASPECT = 4;

@@ -20,6 +20,7 @@
 */
 #include "powercontrol.h"
 
+#include "beacons.h"
 #include "confload.h"
 #include "probe.h"
 #include "tools.h"
@@ -32,9 +33,6 @@
 static const int32_t GAPS_IGNORED = 0;
 static const int32_t GAP_CUTS_EACH = 2;     /* every gapped pick-up cuts the power */
 static const int32_t GAP_CUTS_ALL = 3;      /* the power is cut only while every pick-up is gapped */
-
-/* Beacon type that marks the start of a gap in the supply. */
-static const int32_t BEACON_GAP = 20;
 
 /* The line-voltage lamp's two states. */
 static const int32_t VOLTS_PRESENT = 1;

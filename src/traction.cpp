@@ -26,6 +26,7 @@
 #include "traction.h"
 
 #include "atsplugin.h"
+#include "beacons.h"
 #include "confload.h"
 #include "probe.h"
 #include "tools.h"
@@ -530,7 +531,7 @@ void RunTraction()
 
 void TractionSetData(ATS_BEACONDATA beacon)
 {
-    if (beacon.beaconType != 22)
+    if (beacon.beaconType != BEACON_FILLING_POINT)
         return;
     /* A filling point begins at the beacon with data 1 in the forward direction. */
     if (gState.trainSpeed > 0.0f)

@@ -21,11 +21,10 @@
 */
 #include "windshield.h"
 
+#include "beacons.h"
 #include "confload.h"
 #include "tools.h"
 
-/* Beacon type that gives the rain intensity. */
-static const int32_t BEACON_RAIN = 21;
 /* Rain intensities a beacon may give; 0 is dry. */
 static const int32_t RAIN_MAX = 100;
 

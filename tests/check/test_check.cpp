@@ -2,7 +2,8 @@
 ** footplate check: for every fixture, the exact findings, and the values the
 ** checker reports against what the built plug-in does with the same file.
 */
-#include "check.h"
+#include "common/files.h"
+#include "check/check.h"
 #include "plugin_host.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +24,9 @@ const std::filesystem::path FIXTURES = FOOTPLATE_CHECK_FIXTURES;
 
 std::string Bytes(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string bytes, reason;
+    EXPECT_TRUE(ReadInputFile(file, bytes, reason)) << file << ": " << reason;
+    return bytes;
 }
 
 /* One diagnostic as the table writes it: "LINE: severity: message [code]". */
@@ -163,7 +165,6 @@ TEST(Check, EachFixtureGivesExactlyItsFindings)
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.fixture);
         CheckResult result = CheckConfig(FIXTURES / c.fixture);
-        ASSERT_TRUE(result.readable);
         EXPECT_EQ(Lines(result), c.expected);
     }
 }
@@ -312,12 +313,44 @@ TEST(Check, StatusFollowsTheWorstFinding)
         {"duplicate.cfg", false, 0},       // a warning alone passes
         {"duplicate.cfg", true, 1},        // ... unless strict
         {"typo.cfg", false, 1},            // an error fails
-        {"no-such-file.cfg", false, 2},    // nothing to read
-        {"", false, 2},                    // the fixtures folder itself
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.fixture) + (row.strict ? " --strict" : ""));
         EXPECT_EQ(CheckStatus(CheckConfig(FIXTURES / row.fixture), row.strict), row.status);
+    }
+}
+
+TEST(Check, TheCatalogueHoldsEachCodeAtItsPlace)
+{
+    /* A finding takes its code and severity from the entry at its Code's place. */
+    const std::vector<FindingKind>& kinds = FindingKinds();
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        SCOPED_TRACE(kinds[i].code);
+        EXPECT_EQ(static_cast<size_t>(kinds[i].id), i);
+        Findings findings;
+        findings.Add(1, kinds[i].id, "m");
+        EXPECT_EQ(findings.InLineOrder().at(0).code, kinds[i].code);
+    }
+}
+
+TEST(Check, AFileThatCannotBeReadIsAnErrorNamingIt)
+{
+    struct Row {
+        const char* name;
+        const char* why;
+    } rows[] = {
+        {"no-such-file.cfg", "cannot be read: No such file or directory"},
+        {"", "is a folder, not a file"},   // the fixtures folder itself
+    };
+    for (const Row& row : rows) {
+        const std::filesystem::path file = FIXTURES / row.name;
+        SCOPED_TRACE(file.string());
+        try {
+            CheckConfig(file);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), file.string() + ": error: " + row.why);
+        }
     }
 }
 

@@ -3,9 +3,10 @@
 ** docs/configuration.md is the one it makes, and footplate keys WORD finds
 ** what it should.
 */
-#include "check.h"
-#include "key_reference.h"
-#include "keys.h"
+#include "common/files.h"
+#include "check/check.h"
+#include "keys/key_reference.h"
+#include "keys/keys.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +44,8 @@ TEST(KeyReference, DescribesEveryKeyOfThePluginInIndexOrder)
 
 TEST(KeyReference, CommittedDocumentIsTheOneTheTableMakes)
 {
-    std::ifstream in(FOOTPLATE_CONFIGURATION_DOC, std::ios::binary);
-    ASSERT_TRUE(in) << FOOTPLATE_CONFIGURATION_DOC;
-    std::string committed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string committed, reason;
+    ASSERT_TRUE(ReadInputFile(FOOTPLATE_CONFIGURATION_DOC, committed, reason)) << FOOTPLATE_CONFIGURATION_DOC;
     EXPECT_TRUE(committed == ConfigurationMarkdown())
         << "docs/configuration.md differs from the key reference: run scripts/make-docs.sh";
 }

@@ -4,7 +4,8 @@
 ** grow with the length of the run nor its log past a page's worth, and what
 ** happens when it cannot be written or is never committed.
 */
-#include "report.h"
+#include "common/files.h"
+#include "run/report.h"
 
 #include <gtest/gtest.h>
 
@@ -58,14 +59,6 @@ FrameState Frame(int64_t n, const Cab& cab)
     return f;
 }
 
-std::string Slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 /* The names of the files in a folder. */
 std::vector<std::string> FilesIn(const fs::path& folder)
 {
@@ -76,6 +69,13 @@ std::vector<std::string> FilesIn(const fs::path& folder)
     return names;
 }
 
+std::string Slurp(const fs::path& path)
+{
+    std::string bytes, reason;
+    EXPECT_TRUE(ReadInputFile(path, bytes, reason)) << path << ": " << reason;
+    return bytes;
+}
+
 class Report : public ::testing::Test {
 protected:
     fs::path dir = fs::temp_directory_path() /
@@ -84,22 +84,16 @@ protected:
     void SetUp() override { fs::create_directories(dir); }
     void TearDown() override { fs::remove_all(dir); }
 
-    /* A report opened at name in the test's folder and begun for a run of durationS. */
-    std::string OpenAndBegin(ReportSink& report, const std::string& name, double durationS)
-    {
-        const std::string path = (dir / name).string();
-        std::string error;
-        EXPECT_TRUE(report.Open(path, error)) << error;
-        report.Begin(Info(durationS));
-        return path;
-    }
+    /* The path of name in the test's folder. */
+    std::string In(const std::string& name) const { return (dir / name).string(); }
 
     /* Runs durationS of frames, the lamp flashing every 500 ms and the bell
        playing once at 1 s, and returns the page. */
     std::string Run(double durationS, const std::string& name)
     {
-        ReportSink report;
-        const std::string path = OpenAndBegin(report, name, durationS);
+        const std::string path = In(name);
+        ReportSink report(path);
+        report.Begin(Info(durationS));
         Cab cab;
         const int64_t frames = static_cast<int64_t>(durationS / 0.02) + 1;
         for (int64_t n = 0; n < frames; ++n) {
@@ -107,8 +101,8 @@ protected:
             cab.sound[3] = n == 50 ? 1 : n > 50 ? 2 : -10000;
             report.OnFrame(Frame(n, cab));
         }
-        report.End({frames, 0, 0});
-        report.Commit();
+        EXPECT_NO_THROW(report.End({frames, 0, 0}));
+        EXPECT_NO_THROW(report.Commit());
         EXPECT_EQ(FilesIn(dir), std::vector<std::string>{name}) << "nothing but the page is left";
         const std::string page = Slurp(path);
         fs::remove(path);
@@ -141,10 +135,11 @@ TEST_F(Report, KeepsItsSizeHoweverLongTheRun)
 
 TEST_F(Report, ListsTheEventLogAndMarksFailedExpectationsInRed)
 {
-    ReportSink report;
-    const std::string path = OpenAndBegin(report, "log.html", 10);
+    const std::string path = In("log.html");
+    ReportSink report(path);
+    report.Begin(Info(10));
     Cab cab;
-    report.OnEvent({EventKind::Beacon, 2.0, 40.0, 72.0, "beacon aws (44000) signal 1 data 0", -1, 0, 12, {}, {}});
+    report.OnEvent({EventKind::Beacon, 2.0, 40.0, 72.0, "beacon aws (44000) signal 1 data 0", -1, 44000, 12, {}, {}});
     Event failed{EventKind::ExpectFailed, 5.0, 100.0, 72.0, "expect FAILED (line 30): brake 8", -1, 0, 30, {}, {}};
     failed.expected = "brake 8";
     failed.seen = "brake <0>";
@@ -173,8 +168,9 @@ TEST_F(Report, ListsTheEventLogAndMarksFailedExpectationsInRed)
 
 TEST_F(Report, CutsALongLogShortButKeepsEveryFailure)
 {
-    ReportSink report;
-    const std::string path = OpenAndBegin(report, "long.html", 3600);
+    const std::string path = In("long.html");
+    ReportSink report(path);
+    report.Begin(Info(3600));
     Cab cab;
     for (int i = 0; i < 60000; ++i)
         report.OnEvent({EventKind::Panel, i * 0.05, 0.0, 0.0, "", 0, i % 2, 0, {}, {}});
@@ -197,9 +193,9 @@ TEST_F(Report, NeverCommittedLeavesTheFileNamedAsItWas)
         if (*before != '\0')
             std::ofstream(path, std::ios::binary) << before;
         {
-            ReportSink report;
-            OpenAndBegin(report, "unended.html", 10);
-            report.OnEvent({EventKind::Beacon, 2.0, 40.0, 72.0, "beacon aws (44000) signal 1 data 0", -1, 0, 12, {}, {}});
+            ReportSink report(path.string());
+            report.Begin(Info(10));
+            report.OnEvent({EventKind::Beacon, 2.0, 40.0, 72.0, "beacon aws (44000) signal 1 data 0", -1, 44000, 12, {}, {}});
             report.End({1, 0, 0});
         }
         if (*before == '\0') {
@@ -215,10 +211,12 @@ TEST_F(Report, NeverCommittedLeavesTheFileNamedAsItWas)
 TEST_F(Report, ThatCannotBeWrittenIsRefusedBeforeTheRun)
 {
     const std::string path = (dir / "no-such-folder" / "page.html").string();
-    ReportSink report;
-    std::string error;
-    EXPECT_FALSE(report.Open(path, error));
-    EXPECT_EQ(error, "cannot be written: No such file or directory");
+    try {
+        ReportSink report(path);
+        ADD_FAILURE() << "a report in a folder that does not exist was made";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), path + ": error: cannot be written: No such file or directory");
+    }
     EXPECT_EQ(FilesIn(dir), std::vector<std::string>{});
 }
 

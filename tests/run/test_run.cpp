@@ -5,6 +5,8 @@
 ** recording plug-in writes down every call the host makes, so the order of a
 ** frame can be read back call by call.
 */
+#include "common/files.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,10 +30,9 @@ struct Result {
 
 std::string ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string bytes, reason;
+    footplate::ReadInputFile(path, bytes, reason);   /* a file the program did not write reads empty */
+    return bytes;
 }
 
 std::vector<std::string> Lines(const std::string& text)

@@ -7,6 +7,7 @@
 **
 ** Usage: footplate_leak PLUGIN CONFIG [CYCLES]
 */
+#include "common/files.h"
 #include "plugin_host.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -43,12 +44,10 @@ size_t HeapInUse()
 
 std::string ReadFile(const char* path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error(std::string("cannot read ") + path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string bytes, reason;
+    if (!footplate::ReadInputFile(path, bytes, reason))
+        throw std::runtime_error(std::string(path) + ": " + reason);
+    return bytes;
 }
 
 void Cycle(PluginHost& host, long i)

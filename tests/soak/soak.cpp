@@ -21,6 +21,7 @@
 **
 ** Usage: footplate_soak PLUGIN CONFIG [HOURS]
 */
+#include "common/files.h"
 #include "plugin_host.h"
 
 #include <malloc.h>
@@ -107,12 +108,10 @@ bool Reaches(int64_t before, int64_t c, int64_t mark)
 
 std::string ReadFile(const char* path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error(std::string("cannot read ") + path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string bytes, reason;
+    if (!footplate::ReadInputFile(path, bytes, reason))
+        throw std::runtime_error(std::string(path) + ": " + reason);
+    return bytes;
 }
 
 } // namespace

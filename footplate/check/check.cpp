@@ -1,0 +1,83 @@
+/*
+** footplate check: what the plug-in will make of an ATS.cfg.
+**
+** The file is read twice over the same bytes: once by the plug-in's own
+** reader (ReadConfigFile, with an observer that records each line it reads,
+** the key it matched and each value it stored), which alone decides the
+** effective values; and once as plain bytes, so that each line the reader saw
+** can be placed on its line of the file and the lines it never saw can be
+** named. The findings come from comparing the two: what the author wrote and
+** what the reader made of it. Each kind of finding has a code (FP1xx), one
+** message, and notes that say what the plug-in does instead.
+*/
+#include "check.h"
+
+#include "common/exit_status.h"
+#include "common/files.h"
+#include "common/plugin_config.h"
+#include "line_checks.h"
+#include "reading.h"
+#include "value_checks.h"
+
+#include <algorithm>
+
+namespace footplate {
+
+int CheckResult::Errors() const
+{
+    return static_cast<int>(std::count_if(diagnostics.begin(), diagnostics.end(),
+                                          [](const Diagnostic& d) { return d.severity == "error"; }));
+}
+
+int CheckResult::Warnings() const
+{
+    return static_cast<int>(std::count_if(diagnostics.begin(), diagnostics.end(),
+                                          [](const Diagnostic& d) { return d.severity == "warning"; }));
+}
+
+CheckResult CheckConfig(const std::filesystem::path& file)
+{
+    CheckResult result;
+    std::string bytes, reason;
+    if (!ReadInputFile(file, bytes, reason))
+        throw Error(Utf8(file), 0, reason);
+    Reading reading = StartReading(bytes);
+    const ConfigObserver observer = ObserverOf(reading);
+    const ConfigValues read = ReadConfigValues(bytes, &observer);
+
+    for (int k = 0; k < OPTION_COUNT; ++k) {
+        result.values[k].values = read[k];
+        result.values[k].line = 0;
+    }
+    for (const ReadLine& line : reading.lines)
+        if (line.key >= 0)
+            result.values[line.key].line = line.line;
+
+    Findings findings;
+    CheckLines(reading, findings);
+    CheckValues(result.values, findings);
+    result.diagnostics = findings.InLineOrder();
+    return result;
+}
+
+void IgnoreCodes(CheckResult& result, const std::vector<std::string>& codes)
+{
+    std::vector<Diagnostic> kept;
+    bool dropping = false;
+    for (const Diagnostic& d : result.diagnostics) {
+        if (!d.code.empty())
+            dropping = std::find(codes.begin(), codes.end(), d.code) != codes.end();
+        if (!dropping)
+            kept.push_back(d);
+    }
+    result.diagnostics = std::move(kept);
+}
+
+int CheckStatus(const CheckResult& result, bool strict)
+{
+    if (result.Errors() > 0 || (strict && result.Warnings() > 0))
+        return EXIT_FAILED;
+    return EXIT_OK;
+}
+
+} // namespace footplate

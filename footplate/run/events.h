@@ -1,0 +1,106 @@
+/*
+** The event stream of a scripted run: what the run produces, frame by frame,
+** and what every output (the terminal log, the trace, the report) consumes.
+** Each output is a RunSink; the run calls Begin once, then for every frame
+** the events of that frame in the order they happened followed by Frame, and
+** End once. Outputs write as they receive, so memory stays flat however long
+** the run.
+*/
+#ifndef FOOTPLATE_EVENTS_H
+#define FOOTPLATE_EVENTS_H
+
+#include "atsplugin.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace footplate {
+
+/* A panel element or a sound that the configuration fits, as the outputs name it. */
+struct Channel {
+    std::string name;    /* the configuration key that places it, "#2" etc. for a later value */
+    bool        sound;   /* true: an index of the sound array; false: of the panel */
+    int         index;   /* 0 to 255 */
+};
+
+/* What is known before the first frame. */
+struct RunInfo {
+    std::string          title;
+    std::string          scenarioFile;  /* as given on the command line */
+    std::string          plugin;        /* the library driven */
+    int32_t              brakeNotches;  /* N; N+1 is the emergency brake */
+    int32_t              powerNotches;  /* P */
+    int32_t              frameMs;       /* ms per frame */
+    double               durationS;     /* s */
+    std::vector<Channel> channels;      /* every fitted element and sound, panel first, by index */
+};
+
+/* The state after one frame's Elapse (and the play-once turn of the sounds not yet made). */
+struct FrameState {
+    int64_t           frame;            /* 0 for the first */
+    double            timeS;            /* s since the start of the run */
+    int32_t           clockMs;          /* the time of day passed to Elapse, ms */
+    double            locationM;        /* m */
+    double            speedKmh;         /* km/h, signed */
+    ATS_OUTPUTHANDLES output;           /* what Elapse returned */
+    int32_t           driverBrake;      /* the driver's handles, notches */
+    int32_t           driverPower;
+    int32_t           driverReverser;
+    const int32_t*    panel;            /* the host's 256 elements */
+    const int32_t*    sound;            /* the host's 256 sound commands */
+};
+
+enum class EventKind {
+    Output,          /* an output handle changed: text "brake 9 (driver 4)" */
+    Driver,          /* a driver action applied: text "press AWSAckn.key (0)" */
+    Beacon,          /* a beacon passed: text "beacon aws (44000) signal 1 data 0" */
+    Panel,           /* a fitted panel element changed: channel, value */
+    Sound,           /* a fitted sound command changed: channel, value */
+    ExpectPassed,    /* an expectation held: text says which */
+    ExpectFailed,    /* an expectation failed: text says expected and seen */
+};
+
+struct Event {
+    EventKind   kind;
+    double      timeS;        /* s since the start of the run */
+    double      locationM;    /* m */
+    double      speedKmh;     /* km/h */
+    std::string text;         /* the log line's words after time, place and speed */
+    int         channel = -1; /* Panel and Sound: the index into RunInfo::channels */
+    int32_t     value = 0;    /* Panel and Sound: the new value; Beacon: the beacon type */
+    int         line = 0;     /* Driver, Beacon, ExpectPassed, ExpectFailed: the scenario line */
+    std::string expected;     /* ExpectFailed: what was expected ("brake 9, AWSAlrm.wav stop") */
+    std::string seen;         /* ExpectFailed: what was seen, field for field ("brake 4, AWSAlrm.wav loop") */
+};
+
+/* How a run ended. */
+struct RunSummary {
+    int64_t frames;           /* frames run */
+    int     passed;           /* expectations that held */
+    int     failed;           /* expectations that failed */
+};
+
+/* The one text of each thing more than one output shows. */
+
+/* The run's name: its title, else the scenario file. */
+std::string RunTitle(const RunInfo& info);
+/* "3 passed, 1 failed". */
+std::string Verdict(const RunSummary& summary);
+/* A Panel or Sound event's words: "AWSAlrm.wav loop", "AWSAlrm.bmp 1". */
+std::string ChannelText(const RunInfo& info, const Event& event);
+/* A beacon type as the outputs name it: its name in the plug-in's table ("aws"), else its number. */
+std::string BeaconTypeName(int32_t type);
+
+class RunSink {
+public:
+    virtual ~RunSink() = default;
+    virtual void Begin(const RunInfo& info) = 0;
+    virtual void OnEvent(const Event& event) = 0;
+    virtual void OnFrame(const FrameState& frame) = 0;
+    virtual void End(const RunSummary& summary) = 0;
+};
+
+} // namespace footplate
+
+#endif

@@ -1,0 +1,43 @@
+/*
+** The event log on the terminal: one line per change, with time, place and
+** speed in fixed decimals ("  12.400 s  1200.0 m  80.0 km/h  AWSAlrm.wav loop");
+** at the end a block for each failed expectation (when, where, expected, seen)
+** and a last line counting passed and failed. Quiet, only the blocks and the
+** last line are written.
+*/
+#ifndef FOOTPLATE_LOG_H
+#define FOOTPLATE_LOG_H
+
+#include "events.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace footplate {
+
+class LogSink : public RunSink {
+public:
+    LogSink(std::FILE* out, bool quiet) : out_(out), quiet_(quiet) {}
+    void Begin(const RunInfo& info) override;
+    void OnEvent(const Event& event) override;
+    void OnFrame(const FrameState&) override {}
+    void End(const RunSummary& summary) override;
+
+private:
+    /* Throws Error when the text cannot be written: the run stops rather than go on unseen. */
+    void Write(const std::string& text);
+    [[noreturn]] void Failed();
+
+    std::FILE*           out_;
+    bool                 quiet_;
+    RunInfo              info_;
+    std::vector<Event>   failures_;   /* kept for the blocks at the end; one per failed expectation */
+};
+
+/* "  12.400 s  1200.0 m  80.0 km/h": when and where, as every log line starts. */
+std::string WhenWhere(double timeS, double locationM, double speedKmh);
+
+} // namespace footplate
+
+#endif

@@ -1,0 +1,509 @@
+/*
+** The frame loop of a scripted run and the motion model under it.
+**
+** Nothing is allocated or formatted in a frame in which nothing changed: the
+** previous output handles and the previous values of the fitted channels are
+** kept, and an event is made only for a difference.
+*/
+#include "run.h"
+
+#include "common/error.h"
+#include "common/files.h"
+#include "common/numbers.h"
+#include "plugin_host.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace footplate {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/* Driver handles at the start, as Initialize's start-up brake mode leaves them. */
+constexpr int32_t START_EMERGENCY = 1;
+constexpr int32_t START_SERVICE = 0;
+
+/* A time that never comes: a pending action or release that is not pending. */
+constexpr int64_t NEVER = INT64_MAX;
+
+/* The state of one driver entry during the run. */
+struct DriverState {
+    bool    done = false;       /* at_s / at_m: fired; when + once: fired once */
+    bool    wasTrue = false;    /* when: the condition held in the last frame */
+    int64_t fireAt = NEVER;     /* when: ms at which the action is due */
+    int64_t releaseAt = NEVER;  /* press: ms at which the key goes up */
+};
+
+struct ExpectState {
+    bool done = false;
+};
+
+bool Passed(double from, double to, double at)
+{
+    return (from < at && at <= to) || (to <= at && at < from);
+}
+
+class Runner {
+public:
+    Runner(const Scenario& s, PluginHost& host, const std::vector<RunSink*>& sinks)
+        : s_(s), host_(host), sinks_(sinks), driver_(s.driver.size()), expect_(s.expect.size())
+    {
+        firstSound_ = s.fitting.channels.size();
+        for (size_t i = 0; i < s.fitting.channels.size(); ++i) {
+            const Channel& c = s.fitting.channels[i];
+            channelIndex_.push_back(c.index);
+            /* What the cab shows before the plug-in's first frame: dark lamps, silent sounds. */
+            previous_.push_back(c.sound ? ATS_SOUND_STOP : 0);
+            if (c.sound && firstSound_ == s.fitting.channels.size())
+                firstSound_ = i;
+        }
+        beaconOrder_.resize(s.beacons.size());
+        for (size_t i = 0; i < beaconOrder_.size(); ++i)
+            beaconOrder_[i] = i;
+        /* Stable: beacons at one place go in file order, forward or back. */
+        std::stable_sort(beaconOrder_.begin(), beaconOrder_.end(),
+                         [&](size_t a, size_t b) { return s.beacons[a].atM < s.beacons[b].atM; });
+        for (size_t i = 0; i < s.driver.size(); ++i)
+            (s.driver[i].trigger == Trigger::AtTime ? timeOrder_ : s.driver[i].trigger == Trigger::AtPlace ? placeOrder_
+                                                                                                       : whenEntries_)
+                .push_back(i);
+        std::stable_sort(timeOrder_.begin(), timeOrder_.end(),
+                         [&](size_t a, size_t b) { return s.driver[a].atMs < s.driver[b].atMs; });
+        std::stable_sort(placeOrder_.begin(), placeOrder_.end(),
+                         [&](size_t a, size_t b) { return s.driver[a].atM < s.driver[b].atM; });
+    }
+
+    RunSummary Run();
+
+private:
+    void Emit(EventKind kind, std::string text, int line = 0, int32_t value = 0);
+    void Start();
+    void SendBeacons(double from, double to);
+    void Act(size_t i);
+    void GatherDue(double from, double to);
+    void ApplyDriver(double from, double to);
+    void Observe(double from, double to);
+    void ShowHandles();
+    void ShowChannels();
+    void CheckExpectations(double from, double to);
+    void WatchConditions();
+    void Failed(const Expectation& x, double timeS, const std::string& seen);
+    bool Holds(const Condition& c) const;
+    std::string Seen(const Condition& c) const;
+
+    const Scenario& s_;
+    PluginHost& host_;
+    const std::vector<RunSink*>& sinks_;
+    std::vector<DriverState> driver_;
+    std::vector<ExpectState> expect_;
+    std::vector<int> channelIndex_;      /* the array index of each fitted channel */
+    std::vector<int32_t> previous_;      /* each channel's value after the last frame */
+    size_t firstSound_ = 0;              /* channels from here on are sounds */
+    std::vector<size_t> beaconOrder_;    /* beacon numbers by place, nearest the route's start first */
+    /* The driver's entries by trigger, so that a frame looks only at what may be due: */
+    std::vector<size_t> timeOrder_;      /* at_s entries by time, file order within one time */
+    size_t timeNext_ = 0;                /* the first of them not yet due */
+    std::vector<size_t> placeOrder_;     /* at_m entries by place */
+    std::vector<size_t> whenEntries_;    /* when entries, in file order */
+    std::vector<size_t> releasing_;      /* entries with a key held down, to be released */
+    std::vector<size_t> due_;            /* this frame's entries to look at, in file order */
+
+    int64_t frame_ = 0;
+    int64_t nowMs_ = 0;                  /* ms since the start */
+    double speedKmh_ = 0;
+    double locationM_ = 0;
+    int32_t driverBrake_ = 0, driverPower_ = 0, driverReverser_ = 0;
+    ATS_OUTPUTHANDLES output_{};
+    ATS_OUTPUTHANDLES shown_{};          /* the handles the log last showed */
+    RunSummary summary_{};
+};
+
+void Runner::Emit(EventKind kind, std::string text, int line, int32_t value)
+{
+    Event e{kind, nowMs_ / 1000.0, locationM_, speedKmh_, std::move(text), -1, value, line, {}, {}};
+    for (RunSink* sink : sinks_)
+        sink->OnEvent(e);
+}
+
+bool Runner::Holds(const Condition& c) const
+{
+    if (!c.brake.Holds(output_.brake) || !c.power.Holds(output_.power) || !c.reverser.Holds(output_.reverser) ||
+        !c.speedKmh.Holds(speedKmh_) || !c.locationM.Holds(locationM_))
+        return false;
+    for (const ChannelCheck& check : c.channels) {
+        const int32_t v = check.sound ? host_.Sound(check.index) : host_.Panel(check.index);
+        if (!check.value.Holds(v))
+            return false;
+    }
+    return true;
+}
+
+/* What was seen of every field the condition names, in the order its text names them. */
+std::string Runner::Seen(const Condition& c) const
+{
+    std::string text;
+    auto add = [&](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
+    auto channels = [&](bool sound) {
+        for (const ChannelCheck& check : c.channels) {
+            if (check.sound != sound)
+                continue;
+            const int32_t v = sound ? host_.Sound(check.index) : host_.Panel(check.index);
+            const std::string value = sound ? SoundWord(v) : std::to_string(v);
+            add(check.name + " " + value);
+        }
+    };
+    if (c.brake.set)
+        add("brake " + std::to_string(output_.brake));
+    if (c.locationM.set)
+        add("location " + Fixed(locationM_, 1) + " m");
+    channels(false);
+    if (c.power.set)
+        add("power " + std::to_string(output_.power));
+    if (c.reverser.set)
+        add("reverser " + std::to_string(output_.reverser));
+    channels(true);
+    if (c.speedKmh.set)
+        add("speed " + Fixed(speedKmh_, 1) + " km/h");
+    return text;
+}
+
+void Runner::Start()
+{
+    host_.SetVehicleSpec(s_.brakeNotches, s_.powerNotches);
+    host_.Initialize(s_.startMode);
+    driverBrake_ = s_.startMode == START_EMERGENCY ? s_.brakeNotches + 1 : s_.startMode == START_SERVICE ? s_.brakeNotches : 0;
+    driverPower_ = 0;
+    driverReverser_ = 0;
+    host_.SetPower(driverPower_);
+    host_.SetBrake(driverBrake_);
+    host_.SetReverser(driverReverser_);
+    speedKmh_ = static_cast<float>(s_.startSpeedKmh);
+    locationM_ = s_.startLocationM;
+    host_.state.routeLocation = locationM_;
+    host_.state.trainSpeed = static_cast<float>(speedKmh_);
+    host_.state.clockMs = s_.startClockMs;
+}
+
+void Runner::SendBeacons(double from, double to)
+{
+    if (from == to || s_.beacons.empty())
+        return;
+    auto place = [&](size_t i) { return s_.beacons[i].atM; };
+    auto send = [&](size_t i) {
+        const Beacon& b = s_.beacons[i];
+        host_.SetBeaconData(b.type, b.signal, b.data);
+        Emit(EventKind::Beacon, b.text, b.line, b.type);
+    };
+    if (to > from) {
+        /* Forward: from < at <= to, nearest first. */
+        auto it = std::upper_bound(beaconOrder_.begin(), beaconOrder_.end(), from,
+                                   [&](double x, size_t i) { return x < place(i); });
+        for (; it != beaconOrder_.end() && place(*it) <= to; ++it)
+            send(*it);
+    } else {
+        /* Backward: to <= at < from, nearest first; beacons at one place in file order. */
+        auto end = std::lower_bound(beaconOrder_.begin(), beaconOrder_.end(), from,
+                                    [&](size_t i, double x) { return place(i) < x; });
+        auto begin = std::lower_bound(beaconOrder_.begin(), end, to,
+                                      [&](size_t i, double x) { return place(i) < x; });
+        while (end != begin) {
+            auto groupEnd = end;
+            const double at = place(*(end - 1));
+            while (end != begin && place(*(end - 1)) == at)
+                --end;
+            for (auto it = end; it != groupEnd; ++it)
+                send(*it);
+        }
+    }
+}
+
+void Runner::Act(size_t i)
+{
+    const DriverEntry& d = s_.driver[i];
+    switch (d.action) {
+    case ActionKind::Power:
+        if (d.value != driverPower_)
+            host_.SetPower(driverPower_ = d.value);
+        break;
+    case ActionKind::Brake:
+        if (d.value != driverBrake_)
+            host_.SetBrake(driverBrake_ = d.value);
+        break;
+    case ActionKind::Reverser:
+        if (d.value != driverReverser_)
+            host_.SetReverser(driverReverser_ = d.value);
+        break;
+    case ActionKind::Press:
+        host_.KeyDown(d.value);
+        /* Held for hold_s, or until the next frame. */
+        if (driver_[i].releaseAt == NEVER)
+            releasing_.push_back(i);
+        driver_[i].releaseAt = nowMs_ + std::max<int64_t>(d.holdMs, 1);
+        break;
+    case ActionKind::KeyDown: host_.KeyDown(d.value); break;
+    case ActionKind::KeyUp: host_.KeyUp(d.value); break;
+    case ActionKind::Horn: host_.HornBlow(d.value); break;
+    case ActionKind::Doors:
+        if (d.value)
+            host_.DoorOpen();
+        else
+            host_.DoorClose();
+        break;
+    }
+    Emit(EventKind::Driver, d.text, d.line);
+}
+
+/* The entries that may be due this frame, in file order: the cost of a frame
+   is what it does, not the length of the script. */
+void Runner::GatherDue(double from, double to)
+{
+    due_.clear();
+    for (; timeNext_ < timeOrder_.size() && s_.driver[timeOrder_[timeNext_]].atMs <= nowMs_; ++timeNext_)
+        due_.push_back(timeOrder_[timeNext_]);
+    if (frame_ > 0 && from != to) {
+        auto place = [&](size_t i) { return s_.driver[i].atM; };
+        const double low = std::min(from, to), high = std::max(from, to);
+        /* Forward the train passes from < at <= to, backward to <= at < from. */
+        auto begin = to > from ? std::upper_bound(placeOrder_.begin(), placeOrder_.end(), low,
+                                                  [&](double x, size_t i) { return x < place(i); })
+                               : std::lower_bound(placeOrder_.begin(), placeOrder_.end(), low,
+                                                  [&](size_t i, double x) { return place(i) < x; });
+        for (auto it = begin; it != placeOrder_.end() && (to > from ? place(*it) <= high : place(*it) < high); ++it)
+            due_.push_back(*it);
+    }
+    for (size_t i : whenEntries_)
+        if (driver_[i].fireAt <= nowMs_)
+            due_.push_back(i);
+    for (size_t i : releasing_)
+        if (driver_[i].releaseAt <= nowMs_)
+            due_.push_back(i);
+    std::sort(due_.begin(), due_.end());
+    due_.erase(std::unique(due_.begin(), due_.end()), due_.end());
+}
+
+void Runner::ApplyDriver(double from, double to)
+{
+    GatherDue(from, to);
+    for (size_t i : due_) {
+        const DriverEntry& d = s_.driver[i];
+        DriverState& st = driver_[i];
+        if (st.releaseAt <= nowMs_) {
+            st.releaseAt = NEVER;
+            host_.KeyUp(d.value);
+        }
+        bool due = false;
+        switch (d.trigger) {
+        case Trigger::AtTime: due = !st.done && nowMs_ >= d.atMs; break;
+        case Trigger::AtPlace: due = !st.done && frame_ > 0 && Passed(from, to, d.atM); break;
+        default:
+            due = st.fireAt <= nowMs_;
+            if (due)
+                st.fireAt = NEVER;
+            break;
+        }
+        if (!due)
+            continue;
+        if (d.trigger != Trigger::When)
+            st.done = true;
+        Act(i);
+    }
+    releasing_.erase(std::remove_if(releasing_.begin(), releasing_.end(),
+                                    [&](size_t i) { return driver_[i].releaseAt == NEVER; }),
+                     releasing_.end());
+}
+
+/* What a frame shows, in the order the log lists it: handles, lamps and sounds, expectations. */
+void Runner::Observe(double from, double to)
+{
+    ShowHandles();
+    ShowChannels();
+    CheckExpectations(from, to);
+    WatchConditions();
+}
+
+void Runner::ShowHandles()
+{
+    if (output_.brake != shown_.brake || output_.power != shown_.power || output_.reverser != shown_.reverser ||
+        frame_ == 0) {
+        struct {
+            const char* name;
+            int32_t out, was, driver;
+        } handles[] = {{"brake", output_.brake, shown_.brake, driverBrake_},
+                       {"power", output_.power, shown_.power, driverPower_},
+                       {"reverser", output_.reverser, shown_.reverser, driverReverser_}};
+        for (const auto& h : handles)
+            if (h.out != h.was || frame_ == 0)
+                Emit(EventKind::Output,
+                     std::string(h.name) + " " + std::to_string(h.out) + " (driver " + std::to_string(h.driver) + ")");
+        shown_ = output_;
+    }
+}
+
+void Runner::ShowChannels()
+{
+    const int32_t* panel = host_.PanelArray();
+    const int32_t* sound = host_.SoundArray();
+    for (size_t i = 0; i < channelIndex_.size(); ++i) {
+        const int32_t v = i < firstSound_ ? panel[channelIndex_[i]] : sound[channelIndex_[i]];
+        if (v == previous_[i])
+            continue;
+        previous_[i] = v;
+        Event e{i < firstSound_ ? EventKind::Panel : EventKind::Sound, nowMs_ / 1000.0, locationM_, speedKmh_, {},
+                static_cast<int>(i), v, 0, {}, {}};
+        for (RunSink* sink : sinks_)
+            sink->OnEvent(e);
+    }
+}
+
+void Runner::Failed(const Expectation& x, double timeS, const std::string& seen)
+{
+    ++summary_.failed;
+    Event e{EventKind::ExpectFailed, timeS, locationM_, speedKmh_,
+            "expect FAILED (line " + std::to_string(x.line) + "): " + x.text, -1, 0, x.line, x.text, seen};
+    for (RunSink* sink : sinks_)
+        sink->OnEvent(e);
+}
+
+void Runner::CheckExpectations(double from, double to)
+{
+    for (size_t i = 0; i < s_.expect.size(); ++i) {
+        const Expectation& x = s_.expect[i];
+        ExpectState& st = expect_[i];
+        if (st.done)
+            continue;
+        bool due = false, last = true;
+        switch (x.trigger) {
+        case Trigger::AtTime: due = nowMs_ >= x.atMs; break;
+        case Trigger::AtPlace: due = frame_ > 0 && Passed(from, to, x.atM); break;
+        default:
+            due = nowMs_ >= x.fromMs;
+            last = nowMs_ >= x.toMs;
+            break;
+        }
+        if (!due)
+            continue;
+        if (!Holds(x.condition)) {
+            st.done = true;
+            Failed(x, nowMs_ / 1000.0, Seen(x.condition));
+        } else if (last) {
+            st.done = true;
+            ++summary_.passed;
+            Emit(EventKind::ExpectPassed, "expect passed (line " + std::to_string(x.line) + "): " + x.text, x.line);
+        }
+    }
+}
+
+/* A "when" condition that becomes true makes its driver entry due, after its delay. */
+void Runner::WatchConditions()
+{
+    for (size_t i : whenEntries_) {
+        const DriverEntry& d = s_.driver[i];
+        DriverState& st = driver_[i];
+        const bool now = Holds(d.when);
+        if (now && !st.wasTrue && !st.done && st.fireAt == NEVER) {
+            st.fireAt = nowMs_ + d.afterMs;
+            st.done = d.once;
+        }
+        st.wasTrue = now;
+    }
+}
+
+RunSummary Runner::Run()
+{
+    Start();
+    const double dtS = s_.frameMs / 1000.0;
+    for (frame_ = 0; static_cast<int64_t>(frame_) * s_.frameMs <= s_.durationMs; ++frame_) {
+        nowMs_ = frame_ * s_.frameMs;
+        const double from = locationM_;
+        if (frame_ > 0) {
+            speedKmh_ = static_cast<float>(NextSpeed(s_, speedKmh_, output_, dtS));
+            locationM_ += speedKmh_ / 3.6 * dtS;
+            host_.state.trainSpeed = static_cast<float>(speedKmh_);
+            host_.state.routeLocation = locationM_;
+            host_.state.clockMs = static_cast<int32_t>(s_.startClockMs + nowMs_);
+            SendBeacons(from, locationM_);
+        }
+        ApplyDriver(from, locationM_);
+        output_ = host_.ElapseUnturned();
+        Observe(from, locationM_);
+        FrameState f{frame_, nowMs_ / 1000.0, host_.state.clockMs, locationM_, speedKmh_, output_,
+                     driverBrake_, driverPower_, driverReverser_, host_.PanelArray(), host_.SoundArray()};
+        for (RunSink* sink : sinks_)
+            sink->OnFrame(f);
+        host_.TurnPlayedSounds();
+        for (size_t i = firstSound_; i < channelIndex_.size(); ++i)
+            previous_[i] = host_.Sound(channelIndex_[i]);
+    }
+    summary_.frames = frame_;
+
+    /* A place never passed: its expectation cannot have held. */
+    for (size_t i = 0; i < s_.expect.size(); ++i) {
+        const Expectation& x = s_.expect[i];
+        if (!expect_[i].done)
+            Failed(x, s_.durationMs / 1000.0, "the train never passed " + Shortest(x.atM) + " m");
+    }
+    return summary_;
+}
+
+/* The host with the library loaded in a train folder of its own, beside the
+   scenario's configuration; with a call list, the host writes every call to it. */
+std::unique_ptr<PluginHost> LoadedHost(const Scenario& s, const fs::path& library, const std::string& libraryName,
+                                       CallList* calls)
+{
+    PluginHost::SetLibrary(library);
+    TrainFolder folder;
+    folder.libraryName = library.filename().string();
+    folder.hasConfig = !s.config.empty();
+    folder.config = s.configBytes;
+    folder.calls = calls;
+    try {
+        auto host = std::make_unique<PluginHost>(folder);
+        host->SetLogging(false);
+        return host;
+    } catch (const TrainFolderError& e) {
+        throw Error("footplate", 0, e.what());
+    } catch (const PluginLoadError& e) {
+        if (!e.entry.empty())
+            throw Error(libraryName, 0, "the plug-in lacks the entry point " + e.entry);
+        throw Error(libraryName, 0, "cannot be loaded: " + e.reason);
+    }
+}
+
+} // namespace
+
+double NextSpeed(const Scenario& s, double speedKmh, const ATS_OUTPUTHANDLES& output, double dtS)
+{
+    const double traction = output.reverser == 0 ? 0.0
+                                                 : s.acceleration * output.power / s.powerNotches * output.reverser;
+    double retard = s.resistance;
+    if (output.brake > s.brakeNotches)
+        retard += s.emergencyDeceleration;
+    else if (output.brake > 0)
+        retard += s.deceleration * output.brake / s.brakeNotches;
+    double v = speedKmh + traction * dtS;
+    if (v > 0)
+        v = std::max(0.0, v - retard * dtS);
+    else if (v < 0)
+        v = std::min(0.0, v + retard * dtS);
+    return v;
+}
+
+RunSummary RunScenario(const Scenario& s, const fs::path& library, const std::string& libraryName,
+                       const std::vector<RunSink*>& sinks, CallList* calls)
+{
+    std::unique_ptr<PluginHost> loaded = LoadedHost(s, library, libraryName, calls);
+    PluginHost& host = *loaded;
+
+    RunInfo info{s.title,          s.file,     library.string(), s.brakeNotches, s.powerNotches,
+                 s.frameMs,        s.durationMs / 1000.0, s.fitting.channels};
+    for (RunSink* sink : sinks)
+        sink->Begin(info);
+    RunSummary summary = Runner(s, host, sinks).Run();
+    for (RunSink* sink : sinks)
+        sink->End(summary);
+    return summary;
+}
+
+} // namespace footplate

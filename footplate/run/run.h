@@ -1,0 +1,45 @@
+/*
+** The run: drives a plug-in through a scenario, frame by frame, over
+** host/PluginHost, and sends what happens to every RunSink as it happens.
+**
+** Before the first frame the host calls Load, SetVehicleSpec, Initialize
+** (the start mode), then SetPower, SetBrake and SetReverser with the driver's
+** starting handles, the order the simulators use. In each frame, in order:
+**   1. move the train by the last frame's output handles: speed, then location;
+**   2. send every beacon the train's front passed, in the order passed;
+**   3. apply the driver's actions now due, in file order (key releases of
+**      earlier presses included, in the order of their entries);
+**   4. call Elapse with the host's own arrays;
+**   5. check the expectations now due, and the driver's "when" conditions;
+**   6. turn every play-once (1) in the sound array into 2, as the simulator does.
+** The driver's handles reach the plug-in only when they change; the output
+** handles, not the driver's, move the train.
+*/
+#ifndef FOOTPLATE_RUN_H
+#define FOOTPLATE_RUN_H
+
+#include "call_list.h"
+#include "events.h"
+#include "scenario.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace footplate {
+
+/* The train's speed after one frame of dtS seconds from speedKmh, under the
+   output handles of the last frame: traction in the reverser's direction in
+   proportion to the power notch, less brake and resistance, which slow the
+   train to exactly 0 and never reverse it. */
+double NextSpeed(const Scenario& s, double speedKmh, const ATS_OUTPUTHANDLES& output, double dtS);
+
+/* Runs the scenario through the library and returns how it ended; with a
+   call list, every call of an entry point is written to it. Throws Error, at
+   libraryName (as messages show the library), when the library cannot be
+   loaded or lacks an entry point; an output's Error passes through. */
+RunSummary RunScenario(const Scenario& s, const std::filesystem::path& library, const std::string& libraryName,
+                       const std::vector<RunSink*>& sinks, CallList* calls = nullptr);
+
+} // namespace footplate
+
+#endif

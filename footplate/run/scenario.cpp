@@ -1,0 +1,626 @@
+/*
+** Reading a scenario file. toml++ parses; this file walks the document once,
+** top to bottom, checks every field against the tables of known fields below,
+** and resolves every element, sound and key name against the configuration.
+** The first problem found is thrown as an Error, with the line of the field
+** at fault.
+*/
+#include "scenario.h"
+
+#include "common/files.h"
+#include "beacons.h"
+#include "common/numbers.h"
+#include "common/text.h"
+#include "toml_guard.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace footplate {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/* The fields each part of a scenario may hold: anything else is a slip, and the nearest of these is suggested. */
+const std::vector<std::string> TOP_FIELDS = {"title", "train", "run", "beacon", "driver", "expect"};
+const std::vector<std::string> TRAIN_FIELDS = {"config",       "brake_notches", "power_notches",          "start",
+                                               "acceleration", "deceleration",  "emergency_deceleration", "resistance"};
+const std::vector<std::string> RUN_FIELDS = {"frame_ms", "duration_s", "start_clock", "start_location_m",
+                                             "start_speed_kmh"};
+const std::vector<std::string> BEACON_FIELDS = {"at_m", "type", "signal", "data"};
+const std::vector<std::string> CONDITION_FIELDS = {"brake", "power", "reverser", "speed_kmh", "location_m", "panel",
+                                                   "sound"};
+const std::vector<std::string> TRIGGER_FIELDS = {"at_s", "at_m", "when"};
+const std::vector<std::string> ACTION_FIELDS = {"power", "brake", "reverser", "press", "key_down", "key_up", "horn",
+                                                "doors"};
+const std::vector<std::string> DRIVER_OPTION_FIELDS = {"once", "after_s", "hold_s"};
+const std::vector<std::string> EXPECT_TRIGGER_FIELDS = {"at_s", "at_m", "during"};
+
+struct NamedValue {
+    const char* name;
+    int32_t     value;
+};
+
+/* Beacon types by name, from the plug-in's own table. */
+const std::vector<NamedValue> BEACON_NAMES = [] {
+    std::vector<NamedValue> names;
+    for (const BeaconType& b : BEACON_TYPES)
+        names.push_back({b.name, b.type});
+    return names;
+}();
+
+/* Sound commands by name; 2 is what the simulator leaves after a play-once. */
+const NamedValue SOUND_VALUES[] = {{"stop", -10000}, {"loop", 0}, {"play", 1}, {"continue", 2}};
+
+/* Initialize's start-up brake modes by name. */
+const NamedValue START_MODES[] = {{"emergency", 1}, {"service", 0}, {"released", 2}};
+
+/* The highest rate of speed change, km/h per s, and the farthest start from the route's origin, m:
+   bounds that keep every number of the run finite and its printed text short. */
+constexpr double HIGHEST_RATE = 1000.0;
+constexpr double FARTHEST_START_M = 1e9;
+constexpr double HIGHEST_START_KMH = 1000.0;
+
+/* The longest run: the time of day is a signed 32-bit count of ms. */
+constexpr double LONGEST_RUN_S = 20.0 * 24 * 3600;
+
+std::vector<std::string> Concat(std::initializer_list<const std::vector<std::string>*> lists)
+{
+    std::vector<std::string> all;
+    for (auto* l : lists)
+        all.insert(all.end(), l->begin(), l->end());
+    return all;
+}
+
+bool Contains(const std::vector<std::string>& names, std::string_view name)
+{
+    for (const std::string& n : names)
+        if (n == name)
+            return true;
+    return false;
+}
+
+std::string Names(const NamedValue* table, size_t count)
+{
+    std::string s;
+    for (size_t i = 0; i < count; ++i)
+        s += (i == 0 ? "" : i + 1 == count ? " or " : ", ") + Quote(table[i].name);
+    return s;
+}
+
+class Reader {
+public:
+    Reader(const std::string& file, const fs::path& defaultConfig) : file_(file), defaultConfig_(defaultConfig) {}
+
+    Scenario Read();
+
+private:
+    [[noreturn]] void Fail(const toml::source_region& where, const std::string& what) const
+    {
+        throw Error(file_, static_cast<int>(where.begin.line), what);
+    }
+    [[noreturn]] void Fail(const toml::node& where, const std::string& what) const { Fail(where.source(), what); }
+    /* The result of a lookup in the configuration; its Error is thrown again at where. */
+    template <class Lookup>
+    auto Resolved(const toml::source_region& where, Lookup lookup) const
+    {
+        try {
+            return lookup();
+        } catch (const Error& e) {
+            Fail(where, e.Message());
+        }
+    }
+
+    void CheckFields(const toml::table& table, const std::vector<std::string>& known, const std::string& where) const;
+    double Number(const toml::node& node, const std::string& field) const;
+    double NonNegative(const toml::node& node, const std::string& field) const;
+    double Within(const toml::node& node, const std::string& field, double lo, double hi) const;
+    int64_t Integer(const toml::node& node, const std::string& field, int64_t lo, int64_t hi) const;
+    /* Every text of the document comes through these two, as the file wrote it (see toml_guard.h). */
+    std::string String(const toml::node& node, const std::string& field) const;
+    static std::string Name(const toml::key& key) { return RestoreCodePoints(key.str()); }
+    const toml::table& Table(const toml::node& node, const std::string& field) const;
+    int64_t Milliseconds(const toml::node& node, const std::string& field) const;
+    int32_t Named(const toml::node& node, const std::string& field, const NamedValue* table, size_t count,
+                  int64_t lo, int64_t hi) const;
+    int32_t Notch(const toml::node& node, const std::string& field, bool brake) const;
+    Bound BoundOf(const toml::node& node, const std::string& field, bool brake, bool notch, int64_t lo, int64_t hi) const;
+    Condition ConditionOf(const toml::table& table, std::string& text) const;
+    int32_t Key(const toml::node& node, const std::string& field, std::string& label) const;
+
+    void ReadTrain(const toml::table& t);
+    void ReadRun(const toml::table& t);
+    void ReadBeacon(const toml::table& t);
+    void ReadDriver(const toml::table& t);
+    void DriverTrigger(const toml::table& t, const std::string& trigger, DriverEntry& d) const;
+    std::string DriverAction(const toml::table& t, const std::string& action, DriverEntry& d) const;
+    void ReadExpect(const toml::table& t);
+    const toml::array& Entries(const toml::node& node, const std::string& field) const;
+
+    std::string file_;
+    fs::path    defaultConfig_;
+    const toml::node* configNode_ = nullptr;   /* the [train] "config" that names the configuration, if any */
+    Scenario    s_;
+};
+
+void Reader::CheckFields(const toml::table& table, const std::vector<std::string>& known, const std::string& where) const
+{
+    /* toml++ keeps a table's keys sorted; the first slip in the file is the one to report. */
+    const toml::key* first = nullptr;
+    for (auto&& [key, node] : table)
+        if (!Contains(known, key.str()) && (first == nullptr || key.source().begin < first->source().begin))
+            first = &key;
+    if (first == nullptr)
+        return;
+    const toml::node& node = *table.get(first->str());
+    const std::string name = Name(*first);
+    std::string message = node.is_table()             ? "unknown section [" + name + "]"
+                          : node.is_array_of_tables() ? "unknown section [[" + name + "]]"
+                                                      : "unknown field " + Quote(name) + where;
+    Fail(first->source(), message + DidYouMean(NearestName(name, known)));
+}
+
+double Reader::Number(const toml::node& node, const std::string& field) const
+{
+    double v = 0;
+    if (auto i = node.as_integer())
+        v = static_cast<double>(i->get());
+    else if (auto f = node.as_floating_point())
+        v = f->get();
+    else
+        Fail(node, Quote(field) + " must be a number");
+    if (!std::isfinite(v))
+        Fail(node, Quote(field) + " must be a finite number");
+    return v;
+}
+
+double Reader::NonNegative(const toml::node& node, const std::string& field) const
+{
+    double v = Number(node, field);
+    if (v < 0)
+        Fail(node, Quote(field) + " must not be negative");
+    return v;
+}
+
+double Reader::Within(const toml::node& node, const std::string& field, double lo, double hi) const
+{
+    double v = Number(node, field);
+    if (v < lo || v > hi)
+        Fail(node, Quote(field) + " must be from " + Shortest(lo) + " to " + Shortest(hi) + ", not " + Shortest(v));
+    return v;
+}
+
+int64_t Reader::Integer(const toml::node& node, const std::string& field, int64_t lo, int64_t hi) const
+{
+    auto i = node.as_integer();
+    if (!i)
+        Fail(node, Quote(field) + " must be an integer");
+    if (i->get() < lo || i->get() > hi)
+        Fail(node, Quote(field) + " must be from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not " +
+                       std::to_string(i->get()));
+    return i->get();
+}
+
+std::string Reader::String(const toml::node& node, const std::string& field) const
+{
+    auto v = node.as_string();
+    if (!v)
+        Fail(node, Quote(field) + " must be a string");
+    return RestoreCodePoints(v->get());
+}
+
+const toml::table& Reader::Table(const toml::node& node, const std::string& field) const
+{
+    auto t = node.as_table();
+    if (!t)
+        Fail(node, Quote(field) + " must be a table");
+    return *t;
+}
+
+int64_t Reader::Milliseconds(const toml::node& node, const std::string& field) const
+{
+    double s = NonNegative(node, field);
+    if (s > LONGEST_RUN_S)
+        Fail(node, Quote(field) + " is longer than a run can be (" + Shortest(LONGEST_RUN_S) + " s)");
+    return std::llround(s * 1000.0);
+}
+
+int32_t Reader::Named(const toml::node& node, const std::string& field, const NamedValue* table, size_t count,
+                      int64_t lo, int64_t hi) const
+{
+    if (node.is_string()) {
+        const std::string name = String(node, field);
+        for (size_t i = 0; i < count; ++i)
+            if (name == table[i].name)
+                return table[i].value;
+        Fail(node, Quote(field) + " must be " + Names(table, count) + " or a number, not " + Quote(name));
+    }
+    if (!node.is_integer())
+        Fail(node, Quote(field) + " must be " + Names(table, count) + " or a number");
+    return static_cast<int32_t>(Integer(node, field, lo, hi));
+}
+
+int32_t Reader::Notch(const toml::node& node, const std::string& field, bool brake) const
+{
+    if (!brake)
+        return static_cast<int32_t>(Integer(node, field, 0, s_.powerNotches));
+    const NamedValue emergency[] = {{"emergency", s_.brakeNotches + 1}};
+    return Named(node, field, emergency, 1, 0, s_.brakeNotches + 1);
+}
+
+/* A value or [min, max]. notch: brake/power/reverser notches (integers, brake
+   may say "emergency"); otherwise any number (lo and hi unused). */
+Bound Reader::BoundOf(const toml::node& node, const std::string& field, bool brake, bool notch, int64_t lo,
+                      int64_t hi) const
+{
+    auto one = [&](const toml::node& n) -> double {
+        if (!notch)
+            return Number(n, field);
+        if (field == "brake" || field == "power")
+            return Notch(n, field, brake);
+        return static_cast<double>(Integer(n, field, lo, hi));
+    };
+    Bound b;
+    b.set = true;
+    if (auto a = node.as_array()) {
+        if (a->size() != 2)
+            Fail(node, Quote(field) + " takes a value or [min, max]");
+        b.min = one(*a->get(0));
+        b.max = one(*a->get(1));
+        if (b.max < b.min)
+            Fail(node, Quote(field) + " range [" + Shortest(b.min) + ", " + Shortest(b.max) + "] ends before it starts");
+    } else {
+        b.min = b.max = one(node);
+    }
+    return b;
+}
+
+std::string BoundText(const Bound& b)
+{
+    if (b.min == b.max)
+        return Shortest(b.min);
+    return "[" + Shortest(b.min) + ", " + Shortest(b.max) + "]";
+}
+
+Condition Reader::ConditionOf(const toml::table& table, std::string& text) const
+{
+    Condition c;
+    auto add = [&](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
+    for (auto&& [key, node] : table) {
+        const std::string field(key.str());
+        if (field == "brake" || field == "power") {
+            (field == "brake" ? c.brake : c.power) = BoundOf(node, field, field == "brake", true, 0, 0);
+            add(field + " " + BoundText(field == "brake" ? c.brake : c.power));
+        } else if (field == "reverser") {
+            c.reverser = BoundOf(node, field, false, true, -1, 1);
+            add("reverser " + BoundText(c.reverser));
+        } else if (field == "speed_kmh") {
+            c.speedKmh = BoundOf(node, field, false, false, 0, 0);
+            add("speed " + BoundText(c.speedKmh) + " km/h");
+        } else if (field == "location_m") {
+            c.locationM = BoundOf(node, field, false, false, 0, 0);
+            add("location " + BoundText(c.locationM) + " m");
+        } else if (field == "panel" || field == "sound") {
+            const bool sound = field == "sound";
+            const toml::table& elements = Table(node, field);
+            if (elements.empty())
+                Fail(node, Quote(field) + " names no " + (sound ? "sound" : "panel element"));
+            for (auto&& [name, value] : elements) {
+                ChannelCheck check{Name(name), sound, 0, {}};
+                check.index = Resolved(name.source(), [&] { return FindChannel(s_.fitting, check.name, sound); });
+                const std::string& label = check.name;
+                if (sound && value.is_string()) {
+                    check.value.set = true;
+                    check.value.min = check.value.max = Named(value, label, SOUND_VALUES, std::size(SOUND_VALUES), 0, 0);
+                    add(check.name + " " + SoundWord(static_cast<int32_t>(check.value.min)));
+                } else {
+                    check.value = BoundOf(value, label, false, true, INT32_MIN, INT32_MAX);
+                    add(check.name + " " + (sound && check.value.min == check.value.max
+                                                ? SoundWord(static_cast<int32_t>(check.value.min))
+                                                : BoundText(check.value)));
+                }
+                c.channels.push_back(std::move(check));
+            }
+        }
+    }
+    return c;
+}
+
+int32_t Reader::Key(const toml::node& node, const std::string& field, std::string& label) const
+{
+    if (node.is_integer()) {
+        int32_t key = static_cast<int32_t>(Integer(node, field, 0, INT32_MAX));
+        label = std::to_string(key);
+        return key;
+    }
+    std::string name = String(node, field);
+    const int32_t key = Resolved(node.source(), [&] { return FindKey(s_.fitting, name); });
+    if (!name.empty() && name.back() == '=')
+        name.pop_back();
+    label = name + " (" + std::to_string(key) + ")";
+    return key;
+}
+
+const toml::array& Reader::Entries(const toml::node& node, const std::string& field) const
+{
+    auto a = node.as_array();
+    if (!a || !a->is_array_of_tables())
+        Fail(node, Quote(field) + " must be written as [[" + field + "]] entries");
+    return *a;
+}
+
+void Reader::ReadTrain(const toml::table& t)
+{
+    CheckFields(t, TRAIN_FIELDS, " in [train]");
+    const fs::path dir = fs::path(file_).parent_path();
+    if (auto n = t.get("config")) {
+        const std::string name = String(*n, "config");
+        fs::path path = dir / PathOf(name);
+        std::error_code ec;
+        if (!fs::exists(path, ec))
+            Fail(*n, "the configuration " + Quote(name) + " cannot be found (looked for " + path.string() + ")");
+        s_.config = path;
+        configNode_ = n;
+    }
+    if (auto n = t.get("brake_notches"))
+        s_.brakeNotches = static_cast<int32_t>(Integer(*n, "brake_notches", 1, 255));
+    if (auto n = t.get("power_notches"))
+        s_.powerNotches = static_cast<int32_t>(Integer(*n, "power_notches", 1, 255));
+    if (auto n = t.get("start"))
+        s_.startMode = Named(*n, "start", START_MODES, std::size(START_MODES), INT32_MIN, INT32_MAX);
+    if (auto n = t.get("acceleration"))
+        s_.acceleration = Within(*n, "acceleration", 0, HIGHEST_RATE);
+    if (auto n = t.get("deceleration"))
+        s_.deceleration = Within(*n, "deceleration", 0, HIGHEST_RATE);
+    if (auto n = t.get("emergency_deceleration"))
+        s_.emergencyDeceleration = Within(*n, "emergency_deceleration", 0, HIGHEST_RATE);
+    if (auto n = t.get("resistance"))
+        s_.resistance = Within(*n, "resistance", 0, HIGHEST_RATE);
+}
+
+void Reader::ReadRun(const toml::table& t)
+{
+    CheckFields(t, RUN_FIELDS, " in [run]");
+    if (auto n = t.get("frame_ms"))
+        s_.frameMs = static_cast<int32_t>(Integer(*n, "frame_ms", 1, 60000));
+    if (auto n = t.get("duration_s")) {
+        s_.durationMs = Milliseconds(*n, "duration_s");
+        if (s_.durationMs == 0)
+            Fail(*n, "\"duration_s\" must be more than 0");
+    }
+    if (auto n = t.get("start_clock")) {
+        const std::string text = String(*n, "start_clock");
+        int h = 0, m = 0, sec = 0;
+        char c1 = 0, c2 = 0, extra = 0;
+        std::istringstream in(text);
+        in >> h >> c1 >> m >> c2 >> sec;
+        if (!in || c1 != ':' || c2 != ':' || (in >> extra) || h < 0 || h > 23 || m < 0 || m > 59 || sec < 0 || sec > 59)
+            Fail(*n, "\"start_clock\" must be a time of day \"HH:MM:SS\", not " + Quote(text));
+        s_.startClockMs = ((h * 60 + m) * 60 + sec) * 1000;
+    }
+    if (auto n = t.get("start_location_m"))
+        s_.startLocationM = Within(*n, "start_location_m", -FARTHEST_START_M, FARTHEST_START_M);
+    if (auto n = t.get("start_speed_kmh"))
+        s_.startSpeedKmh = Within(*n, "start_speed_kmh", -HIGHEST_START_KMH, HIGHEST_START_KMH);
+}
+
+void Reader::ReadBeacon(const toml::table& t)
+{
+    CheckFields(t, BEACON_FIELDS, " in [[beacon]]");
+    Beacon b{static_cast<int>(t.source().begin.line), 0, 0, 0, 0, ""};
+    auto at = t.get("at_m");
+    auto type = t.get("type");
+    if (!at || !type)
+        Fail(t, std::string("a beacon needs ") + (at ? "" : "\"at_m\"") + (!at && !type ? " and " : "") +
+                    (type ? "" : "\"type\""));
+    b.atM = Number(*at, "at_m");
+    b.type = Named(*type, "type", BEACON_NAMES.data(), BEACON_NAMES.size(), INT32_MIN, INT32_MAX);
+    if (auto n = t.get("signal"))
+        b.signal = static_cast<int32_t>(Integer(*n, "signal", INT32_MIN, INT32_MAX));
+    if (auto n = t.get("data"))
+        b.data = static_cast<int32_t>(Integer(*n, "data", INT32_MIN, INT32_MAX));
+    const std::string name = BeaconTypeName(b.type);
+    const std::string number = std::to_string(b.type);
+    b.text = "beacon " + (name == number ? number : name + " (" + number + ")") + " signal " + std::to_string(b.signal) + " data " + std::to_string(b.data);
+    s_.beacons.push_back(std::move(b));
+}
+
+void Reader::ReadDriver(const toml::table& t)
+{
+    CheckFields(t, Concat({&TRIGGER_FIELDS, &ACTION_FIELDS, &DRIVER_OPTION_FIELDS}), " in [[driver]]");
+    DriverEntry d{};
+    d.line = static_cast<int>(t.source().begin.line);
+
+    std::vector<std::string> triggers, actions;
+    for (auto&& [key, node] : t) {
+        if (Contains(TRIGGER_FIELDS, key.str()))
+            triggers.emplace_back(key.str());
+        if (Contains(ACTION_FIELDS, key.str()))
+            actions.emplace_back(key.str());
+    }
+    if (triggers.size() != 1)
+        Fail(t, triggers.empty() ? "a driver entry needs one trigger: \"at_s\", \"at_m\" or \"when\""
+                                 : "a driver entry takes one trigger, not both " + Quote(triggers[0]) + " and " +
+                                       Quote(triggers[1]));
+    if (actions.size() != 1)
+        Fail(t, actions.empty() ? "a driver entry needs one action: power, brake, reverser, press, key_down, key_up, "
+                                  "horn or doors"
+                                : "a driver entry takes one action, not both " + Quote(actions[0]) + " and " +
+                                      Quote(actions[1]));
+    const std::string trigger = triggers[0], action = actions[0];
+    DriverTrigger(t, trigger, d);
+    const std::string label = DriverAction(t, action, d);
+    d.text = "driver " + (action == "key_down" || action == "key_up" ? action.substr(0, 3) + " " + action.substr(4) : action) +
+             " " + label;
+    s_.driver.push_back(std::move(d));
+}
+
+
+/* The trigger of a driver entry and the options that go with it. */
+void Reader::DriverTrigger(const toml::table& t, const std::string& trigger, DriverEntry& d) const
+{
+    const toml::node& tn = *t.get(trigger);
+    if (trigger == "at_s") {
+        d.trigger = Trigger::AtTime;
+        d.atMs = Milliseconds(tn, "at_s");
+        if (d.atMs > s_.durationMs)
+            Fail(tn, "\"at_s\" " + Shortest(d.atMs / 1000.0) + " is after the run's end (duration_s " +
+                         Shortest(s_.durationMs / 1000.0) + "): the driver would never do this");
+    } else if (trigger == "at_m") {
+        d.trigger = Trigger::AtPlace;
+        d.atM = Number(tn, "at_m");
+    } else {
+        d.trigger = Trigger::When;
+        const toml::table& w = Table(tn, "when");
+        CheckFields(w, CONDITION_FIELDS, " in a \"when\" condition");
+        if (w.empty())
+            Fail(tn, "\"when\" names no condition");
+        std::string ignored;
+        d.when = ConditionOf(w, ignored);
+    }
+    for (const char* option : {"once", "after_s"})
+        if (auto n = t.get(option); n && d.trigger != Trigger::When)
+            Fail(*n, Quote(option) + " goes with a \"when\" trigger");
+    if (auto n = t.get("once")) {
+        auto b = n->as_boolean();
+        if (!b)
+            Fail(*n, "\"once\" must be true or false");
+        d.once = b->get();
+    }
+    if (auto n = t.get("after_s"))
+        d.afterMs = Milliseconds(*n, "after_s");
+
+}
+
+/* The action of a driver entry; returns its words for the log ("AWSAckn.key (0) for 2 s"). */
+std::string Reader::DriverAction(const toml::table& t, const std::string& action, DriverEntry& d) const
+{
+    if (auto n = t.get("hold_s"); n && action != "press")
+        Fail(*n, "\"hold_s\" goes with a \"press\" action");
+    const toml::node& an = *t.get(action);
+    std::string label;
+    if (action == "power" || action == "brake") {
+        d.action = action == "power" ? ActionKind::Power : ActionKind::Brake;
+        d.value = Notch(an, action, action == "brake");
+        label = std::to_string(d.value);
+    } else if (action == "reverser") {
+        d.action = ActionKind::Reverser;
+        d.value = static_cast<int32_t>(Integer(an, action, -1, 1));
+        label = std::to_string(d.value);
+    } else if (action == "press" || action == "key_down" || action == "key_up") {
+        d.action = action == "press" ? ActionKind::Press : action == "key_down" ? ActionKind::KeyDown : ActionKind::KeyUp;
+        d.value = Key(an, action, label);
+        if (auto n = t.get("hold_s")) {
+            d.holdMs = Milliseconds(*n, "hold_s");
+            label += " for " + Shortest(d.holdMs / 1000.0) + " s";
+        }
+    } else if (action == "horn") {
+        d.action = ActionKind::Horn;
+        d.value = static_cast<int32_t>(Integer(an, action, 0, 2));
+        label = std::to_string(d.value);
+    } else {
+        d.action = ActionKind::Doors;
+        const std::string how = String(an, "doors");
+        if (how != "open" && how != "close")
+            Fail(an, "\"doors\" must be \"open\" or \"close\", not " + Quote(how));
+        d.value = how == "open";
+        label = how;
+    }
+    return label;
+}
+
+void Reader::ReadExpect(const toml::table& t)
+{
+    CheckFields(t, Concat({&EXPECT_TRIGGER_FIELDS, &CONDITION_FIELDS}), " in [[expect]]");
+    Expectation e{};
+    e.line = static_cast<int>(t.source().begin.line);
+    std::vector<std::string> triggers;
+    bool checks = false;
+    for (auto&& [key, node] : t) {
+        if (Contains(EXPECT_TRIGGER_FIELDS, key.str()))
+            triggers.emplace_back(key.str());
+        checks = checks || Contains(CONDITION_FIELDS, key.str());
+    }
+    if (triggers.size() != 1)
+        Fail(t, triggers.empty() ? "an expectation needs one of \"at_s\", \"at_m\" or \"during\""
+                                 : "an expectation takes one of \"at_s\", \"at_m\" or \"during\", not both " +
+                                       Quote(triggers[0]) + " and " + Quote(triggers[1]));
+    if (!checks)
+        Fail(t, "an expectation needs something to check: brake, power, reverser, speed_kmh, location_m, panel or sound");
+    const toml::node& tn = *t.get(triggers[0]);
+    if (triggers[0] == "at_s") {
+        e.trigger = Trigger::AtTime;
+        e.atMs = Milliseconds(tn, "at_s");
+        if (e.atMs > s_.durationMs)
+            Fail(tn, "\"at_s\" " + Shortest(e.atMs / 1000.0) + " is after the run's end (duration_s " +
+                         Shortest(s_.durationMs / 1000.0) + ")");
+    } else if (triggers[0] == "at_m") {
+        e.trigger = Trigger::AtPlace;
+        e.atM = Number(tn, "at_m");
+    } else {
+        e.trigger = Trigger::During;
+        auto a = tn.as_array();
+        if (!a || a->size() != 2)
+            Fail(tn, "\"during\" takes [from_s, to_s]");
+        e.fromMs = Milliseconds(*a->get(0), "during");
+        e.toMs = Milliseconds(*a->get(1), "during");
+        if (e.toMs < e.fromMs)
+            Fail(tn, "\"during\" ends (" + Shortest(e.toMs / 1000.0) + " s) before it starts (" +
+                         Shortest(e.fromMs / 1000.0) + " s)");
+        if (e.toMs > s_.durationMs)
+            Fail(tn, "\"during\" ends after the run's end (duration_s " + Shortest(s_.durationMs / 1000.0) + ")");
+    }
+    e.condition = ConditionOf(t, e.text);
+    s_.expect.push_back(std::move(e));
+}
+
+Scenario Reader::Read()
+{
+    std::string text, reason;
+    if (!ReadInputFile(PathOf(file_), text, reason))
+        throw Error(file_, 0, reason);
+
+    const toml::table doc = ParseGuarded(text, file_);
+    s_.file = file_;
+    CheckFields(doc, TOP_FIELDS, "");
+    if (auto n = doc.get("title"))
+        s_.title = String(*n, "title");
+
+    /* The train first: notch counts bound every handle value, and the configuration every name. */
+    const toml::table empty;
+    const toml::table& train = doc.get("train") ? Table(*doc.get("train"), "train") : empty;
+    ReadTrain(train);
+    const fs::path config = s_.config.empty() ? defaultConfig_ : s_.config;
+    s_.config = config;
+    if (!config.empty() && !ReadInputFile(config, s_.configBytes, reason)) {
+        if (configNode_ != nullptr)
+            Fail(*configNode_, "the configuration " + Quote(String(*configNode_, "config")) + " " + reason);
+        throw Error(config.string(), 0, reason);
+    }
+    s_.fitting = ReadFitting(s_.configBytes, config.empty() ? "" : config.filename().string());
+    if (auto n = doc.get("run"))
+        ReadRun(Table(*n, "run"));
+
+    if (auto n = doc.get("beacon"))
+        for (const toml::node& e : Entries(*n, "beacon"))
+            ReadBeacon(*e.as_table());
+    if (auto n = doc.get("driver"))
+        for (const toml::node& e : Entries(*n, "driver"))
+            ReadDriver(*e.as_table());
+    if (auto n = doc.get("expect"))
+        for (const toml::node& e : Entries(*n, "expect"))
+            ReadExpect(*e.as_table());
+    return std::move(s_);
+}
+
+} // namespace
+
+Scenario ReadScenario(const std::string& path, const fs::path& defaultConfig)
+{
+    return Reader(path, defaultConfig).Read();
+}
+
+} // namespace footplate

@@ -1,0 +1,122 @@
+/*
+** The scenario reader: a scripted run in TOML (a train, a route with beacons,
+** a driver, expectations) in; one validated plain struct out. The first
+** problem ends the reading as an Error at its line ("file:line: error: what
+** is wrong"): a scenario that cannot be used runs nothing.
+**
+** Every name in the scenario (elements, sounds, keys) is resolved here
+** against what the configuration fits, so the run works with indices only.
+*/
+#ifndef FOOTPLATE_SCENARIO_H
+#define FOOTPLATE_SCENARIO_H
+
+#include "common/error.h"
+#include "fitting.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace footplate {
+
+/* A value or an inclusive range; a value v is the range [v, v]. */
+struct Bound {
+    bool   set = false;
+    double min = 0;
+    double max = 0;
+    bool Holds(double v) const { return !set || (v >= min && v <= max); }
+};
+
+/* One panel element or sound compared with a value or range. */
+struct ChannelCheck {
+    std::string name;       /* as the scenario wrote it */
+    bool        sound;
+    int         index;      /* 0 to 255 */
+    Bound       value;
+};
+
+/* The fields shared by an expectation and a driver's "when" condition. */
+struct Condition {
+    Bound brake, power, reverser;   /* the output handles, notches */
+    Bound speedKmh;                 /* km/h, signed */
+    Bound locationM;                /* m */
+    std::vector<ChannelCheck> channels;
+};
+
+enum class Trigger {
+    AtTime,       /* at_s: the first frame at or after the time */
+    AtPlace,      /* at_m: the frame in which the train's front passes the place */
+    When,         /* when: each frame in which the condition becomes true */
+    During,       /* during: every frame of a window (expectations only) */
+};
+
+enum class ActionKind { Power, Brake, Reverser, Press, KeyDown, KeyUp, Horn, Doors };
+
+struct DriverEntry {
+    int        line;              /* in the scenario */
+    Trigger    trigger;
+    int64_t    atMs = 0;          /* AtTime: ms since the start */
+    double     atM = 0;           /* AtPlace: m */
+    Condition  when;              /* When */
+    bool       once = false;      /* When: only the first time */
+    int64_t    afterMs = 0;       /* When: ms from the condition to the action */
+    ActionKind action;
+    int32_t    value = 0;         /* the notch, position, key or horn number; Doors: 1 open, 0 close */
+    int64_t    holdMs = 0;        /* Press: ms between down and up; 0: one frame */
+    std::string text;             /* the action as the log shows it: "press AWSAckn.key (0)" */
+};
+
+struct Expectation {
+    int       line;
+    Trigger   trigger;            /* AtTime, AtPlace or During */
+    int64_t   atMs = 0;           /* AtTime */
+    double    atM = 0;            /* AtPlace */
+    int64_t   fromMs = 0, toMs = 0; /* During, inclusive */
+    Condition condition;
+    std::string text;             /* what is expected, as the log shows it: "brake 9, AWSAlrm.wav stop" */
+};
+
+struct Beacon {
+    int     line;
+    double  atM;                  /* m */
+    int32_t type, signal, data;
+    std::string text;             /* "beacon aws (44000) signal 1 data 0" */
+};
+
+struct Scenario {
+    std::string file;             /* as given on the command line */
+    std::string title;
+
+    /* [train] */
+    std::filesystem::path config; /* the ATS.cfg used: the scenario's, else the one beside the plug-in; empty: none */
+    std::string configBytes;      /* its bytes, read once: what the fitting shows is what the plug-in is given */
+    int32_t brakeNotches = 8;     /* N; N+1 is the emergency brake */
+    int32_t powerNotches = 5;     /* P */
+    int32_t startMode = 2;        /* Initialize's start-up brake mode */
+    double  acceleration = 2.0;   /* km/h per s at full power */
+    double  deceleration = 3.0;   /* km/h per s at the full service brake, notch N */
+    double  emergencyDeceleration = 4.5; /* km/h per s at notch N+1 */
+    double  resistance = 0.1;     /* km/h per s lost when moving */
+
+    /* [run] */
+    int32_t frameMs = 20;         /* ms per frame */
+    int64_t durationMs = 60000;   /* ms; frames run from 0 to this, both included */
+    int32_t startClockMs = 8 * 3600 * 1000; /* time of day of the first frame, ms */
+    double  startLocationM = 0;   /* m */
+    double  startSpeedKmh = 0;    /* km/h, signed */
+
+    std::vector<Beacon>      beacons;   /* in file order */
+    std::vector<DriverEntry> driver;    /* in file order */
+    std::vector<Expectation> expect;    /* in file order */
+
+    Fitting fitting;              /* what the configuration fits */
+};
+
+/* Reads and validates the scenario at path. defaultConfig is the ATS.cfg used
+   when the scenario names none (empty: none). Throws Error. */
+Scenario ReadScenario(const std::string& path, const std::filesystem::path& defaultConfig);
+
+} // namespace footplate
+
+#endif

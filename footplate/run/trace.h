@@ -1,0 +1,41 @@
+/*
+** The trace: a CSV file with one row per frame, written as the frames come.
+** Header: time_s, location_m, speed_kmh, the output handles, the driver's,
+** then one column per fitted panel element and sound, named by its key.
+*/
+#ifndef FOOTPLATE_TRACE_H
+#define FOOTPLATE_TRACE_H
+
+#include "events.h"
+#include "common/files.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace footplate {
+
+class TraceSink : public RunSink {
+public:
+    /* Makes the trace's file beside path (name as messages show it); throws
+       Error when it cannot. Every write throws Error on failure. */
+    TraceSink(const std::filesystem::path& path, const std::string& name);
+
+    void Begin(const RunInfo& info) override;
+    void OnEvent(const Event&) override {}
+    void OnFrame(const FrameState& frame) override;
+    void End(const RunSummary&) override {}
+
+    /* After End: puts the trace in place of the file named (see OutputFile). */
+    void Commit() { file_.Commit(); }
+
+private:
+    OutputFile        file_;
+    std::vector<char> row_;        /* one row's bytes, reused every frame */
+    std::vector<int>  panel_;      /* panel indices of the columns, in order */
+    std::vector<int>  sound_;      /* then the sound indices */
+};
+
+} // namespace footplate
+
+#endif
