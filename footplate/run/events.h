@@ -35,7 +35,7 @@ struct RunInfo {
     int32_t              frameMs;       /* ms per frame */
     double               durationS;     /* s */
     std::vector<Channel> channels;      /* every fitted element and sound, panel first, by index */
-    bool                 causes;        /* who holds each handle is known (FrameState::causes) */
+    bool                 causes = false; /* who holds each handle is known (FrameState::causes) */
 };
 
 /* The state after one frame's Elapse (and the play-once turn of the sounds not yet made). */
