@@ -103,7 +103,7 @@ screenshot)
   profile=$(mktemp -d)
   trap 'rm -rf "$profile"' EXIT
   mapfile -t flags < <(chromium_flags "$profile")
-  timeout 120 chromium "${flags[@]}" --hide-scrollbars --window-size=1240,1000 --screenshot="$image" "$(url "$report")" 2>/dev/null
+  timeout 120 chromium "${flags[@]}" --hide-scrollbars --window-size=1340,1000 --screenshot="$image" "$(url "$report")" 2>/dev/null
   ;;
 *)
   echo "usage: browser.sh check REPORT TRACE WORKDIR | screenshot REPORT IMAGE" >&2
