@@ -608,6 +608,27 @@ TEST_F(RunTest, TheWipersAndRaindropsStepsAreCountedUnlessVerbose)
     EXPECT_EQ(Run("s.toml --verbose --quiet").status, 2) << "the two exclude each other";
 }
 
+TEST_F(RunTest, TheReportLabelsEachBeaconWithWhatThePluginMadeOfIt)
+{
+    /* Starting from a stand at full power, 2 km/h more each one-second frame: the first magnet is passed in the
+       first frame, while the plug-in still has the speed of the stand, so its clear aspect warns; the second,
+       passed at 2 km/h, is clear. */
+    Write("s.toml", "[train]\nresistance = 0\nacceleration = 2\n[run]\nframe_ms = 1000\nduration_s = 3\n"
+                    "[[beacon]]\nat_m = 0.5\ntype = \"aws\"\nsignal = 4\n"
+                    "[[beacon]]\nat_m = 1.0\ntype = \"aws\"\nsignal = 4\n"
+                    "[[driver]]\nat_s = 0\nreverser = 1\n[[driver]]\nat_s = 0\npower = 5\n"
+                    "[[expect]]\nat_s = 1\nsound = { \"AWSAlrm.wav\" = \"loop\" }\n"
+                    "[[expect]]\nat_s = 2\nsound = { \"AWSClear.wav\" = \"play\" }\n");
+    const Result r = Run("s.toml --report r.html");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string page = ReadFile(Path("r.html"));
+    const size_t warning = page.find(">AWS, signal 4: warning, at or below &quot;AWSSpeedMin=&quot;</text>");
+    const size_t clear = page.find(">AWS, signal 4: clear</text>");
+    EXPECT_NE(warning, std::string::npos);
+    EXPECT_NE(clear, std::string::npos);
+    EXPECT_LT(warning, clear) << "in the order passed";
+}
+
 TEST_F(RunTest, QuietPrintsOnlyTheFailuresAndTheCount)
 {
     Write("s.toml", "[run]\nduration_s = 2\n"
