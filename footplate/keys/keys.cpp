@@ -6,7 +6,6 @@
 #include "check/check.h"
 #include "commands.h"
 #include "common/files.h"
-#include "common/text.h"
 #include "key_reference.h"
 
 #include <cstdio>
