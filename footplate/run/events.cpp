@@ -31,6 +31,11 @@ bool WindscreenStep(const Channel& c)
     return c.key == OPT_Wipr_bmp || c.key == OPT_Wipr_wav || c.key == OPT_RainDrop1_bmp || c.key == OPT_RainDrop_wav;
 }
 
+std::string WindscreenLeftOut(int64_t lines)
+{
+    return std::to_string(lines) + (lines == 1 ? " line" : " lines") + " of the wiper and the raindrops left out";
+}
+
 std::string BeaconTypeName(int32_t type)
 {
     for (const BeaconType& b : BEACON_TYPES)

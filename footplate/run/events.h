@@ -95,6 +95,8 @@ std::string ChannelText(const RunInfo& info, const Event& event);
 /* The wiper's blade and sound, a raindrop or a raindrop sound: channels that
    change every few frames while it rains, which the log shows only when asked. */
 bool WindscreenStep(const Channel& channel);
+/* "5330 lines of the wiper and the raindrops left out": what an output says of the steps it did not show. */
+std::string WindscreenLeftOut(int64_t lines);
 /* A beacon type as the outputs name it: its name in the plug-in's table ("aws"), else its number. */
 std::string BeaconTypeName(int32_t type);
 

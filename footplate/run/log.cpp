@@ -57,7 +57,7 @@ bool LogSink::LeftOut(const Event& e)
 void LogSink::End(const RunSummary& summary)
 {
     if (leftOut_ > 0 && !quiet_)
-        Write(std::to_string(leftOut_) + " lines of the wiper and the raindrops left out (--verbose shows them)\n");
+        Write(WindscreenLeftOut(leftOut_) + " (--verbose shows them)\n");
     for (const Event& f : failures_) {
         Write("\nFAILED " + info_.scenarioFile + ":" + std::to_string(f.line) + "\n" +
               "  when:     " + Fixed(f.timeS, 3) + " s\n" +

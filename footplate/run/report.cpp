@@ -364,6 +364,8 @@ struct ReportSink::State {
     bool sawFrame = false;
     int64_t logLines = 0;       /* lines in log */
     int64_t logLeftOut = 0;     /* events past LOG_LINES not written */
+    bool verbose = false;       /* the wiper's and the raindrops' steps in the log too */
+    int64_t windscreenLeftOut = 0; /* their steps not written, unless verbose */
 
     Marks beacons, actions, passes, failures;
     struct BeaconLabel {
@@ -405,8 +407,9 @@ struct ReportSink::State {
 /* A page never committed (the plug-in could not be loaded) leaves nothing behind: see OutputFile. */
 ReportSink::~ReportSink() = default;
 
-ReportSink::ReportSink(const std::string& path) : s_(std::make_unique<State>())
+ReportSink::ReportSink(const std::string& path, bool verbose) : s_(std::make_unique<State>())
 {
+    s_->verbose = verbose;
     s_->page = std::make_unique<OutputFile>(PathOf(path), path);
 }
 
@@ -426,12 +429,15 @@ void ReportSink::OnEvent(const Event& event)
 {
     State& s = *s_;
     std::string text = event.text;
-    if ((event.kind == EventKind::Panel || event.kind == EventKind::Sound) && event.channel >= 0 &&
-        event.channel < static_cast<int>(s.info.channels.size()))
+    const bool channel = (event.kind == EventKind::Panel || event.kind == EventKind::Sound) && event.channel >= 0 &&
+                         event.channel < static_cast<int>(s.info.channels.size());
+    if (channel)
         text = ChannelText(s.info, event);
     if (event.kind == EventKind::ExpectFailed)
         text += "; seen: " + event.seen;
-    if (s.logLines < LOG_LINES || event.kind == EventKind::ExpectFailed) {
+    if (channel && !s.verbose && WindscreenStep(s.info.channels[static_cast<size_t>(event.channel)])) {
+        ++s.windscreenLeftOut;
+    } else if (s.logLines < LOG_LINES || event.kind == EventKind::ExpectFailed) {
         s.log += "<span class=\"" + std::string(KindClass(event.kind)) + "\">" +
                  WhenWhere(event.timeS, event.locationM, event.speedKmh) + "  " + Escape(text) + "</span>\n";
         ++s.logLines;
@@ -697,6 +703,8 @@ void ReportSink::State::WriteLog(const RunSummary& summary)
     /* The event log, as it was written during the run. */
     o << "<section>\n<h2>Event log</h2>\n<pre class=\"log\">";
     o << log << "</pre>\n";
+    if (windscreenLeftOut > 0)
+        o << "<p>" << WindscreenLeftOut(windscreenLeftOut) << " here: footplate run --verbose keeps them.</p>\n";
     if (logLeftOut > 0)
         o << "<p>" << logLeftOut << " later events are left out here (failed expectations excepted); "
           << "footplate run prints them all.</p>\n";

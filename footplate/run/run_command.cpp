@@ -188,7 +188,7 @@ int Run(const RunOptions& o)
         }
         ReportSink* report = nullptr;
         if (!o.report.empty()) {
-            outputs.push_back(std::make_unique<ReportSink>(o.report));
+            outputs.push_back(std::make_unique<ReportSink>(o.report, o.verbose));
             report = static_cast<ReportSink*>(outputs.back().get());
         }
         std::vector<RunSink*> sinks;
@@ -228,7 +228,7 @@ void AddRunCommand(CLI::App& app, int& status)
     run->add_option("--calls", options->calls,
                     "write every call made to the plug-in to this file, one line each (docs/scenario.md)");
     CLI::Option* quiet = run->add_flag("--quiet", options->quiet, "print only failed expectations and the summary");
-    run->add_flag("--verbose", options->verbose, "print the wiper's and the raindrops' steps too")->excludes(quiet);
+    run->add_flag("--verbose", options->verbose, "show the wiper's and the raindrops' steps in the log and the report's too")->excludes(quiet);
     run->callback([options, &status] { status = Run(*options); });
 }
 

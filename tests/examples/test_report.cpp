@@ -142,6 +142,9 @@ TEST_F(Report, NamesEachRowByWhatItIsAndDrawsTheRaindropsAsOneRow)
     ReportSink report(path);
     report.Begin(info);
     Cab cab;
+    /* The first drop's step, which the event log leaves out, and the indicator's, which it shows. */
+    report.OnEvent({EventKind::Panel, 2.0, 40.0, 72.0, "", 1, 1, 0, {}, {}, {}});
+    report.OnEvent({EventKind::Panel, 5.0, 90.0, 72.0, "", 0, 1, 0, {}, {}, {}});
     for (int64_t n = 0; n <= 500; ++n) {
         /* Up to three drops lit at once, never the fourth; the second sound plays once at 2 s. */
         for (int d = 0; d < 3; ++d)
@@ -159,6 +162,10 @@ TEST_F(Report, NamesEachRowByWhatItIsAndDrawsTheRaindropsAsOneRow)
               std::string::npos)
         << "one row, counting the drops lit";
     EXPECT_NE(page.find("<title>raindrop sound (RainDrop.wav), sound 20 and 21</title>"), std::string::npos);
+    EXPECT_EQ(page.find("  RainDrop1.bmp 1</span>"), std::string::npos);
+    EXPECT_NE(page.find("  AWSAlrm.bmp 1</span>"), std::string::npos);
+    EXPECT_NE(page.find("<p>1 line of the wiper and the raindrops left out here: footplate run --verbose keeps them.</p>"),
+              std::string::npos);
     for (const char* alone : {"RainDrop1.bmp#2", "RainDrop1.bmp#4", "RainDrop.wav#2"})
         EXPECT_EQ(page.find(std::string("data-row=\"") + alone + "\""), std::string::npos) << alone;
     /* The row steps up with each drop lit: its range is the count, not one lamp's 0 to 1. */
