@@ -16,7 +16,6 @@
 #include "common/error.h"
 #include "common/files.h"
 #include "common/numbers.h"
-#include "common/plugin_config.h"
 #include "confload.h"
 #include "keys/key_reference.h"
 
