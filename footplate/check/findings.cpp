@@ -105,7 +105,8 @@ const std::vector<FindingKind>& FindingKinds()
          "Lower \"RainDropCount=\" or the first element, or the number of sound variants."},
         {Code::FP155, "FP155", "warning", "One key bound to several functions",
          "A key press reaches every function; each acts on the keys configured for it, so one press does all of them. "
-         "The acknowledge key that also cancels a TPWS trip (both key 0 by default) is the designed default and not "
+         "The notes name the line that sets each key, or, for a key that keeps its default, the line that fits its "
+         "function. The acknowledge key that also cancels a TPWS trip (both key 0 by default) is the designed default and not "
          "reported.",
          "Give each function its own key number, unless one press is meant to do both."},
         {Code::FP160, "FP160", "warning", "A mode value that is none of those listed",

@@ -142,11 +142,23 @@ const Case CASES[] = {
     {"raindrop_past.cfg",
      {"2: warning: raindrop elements 250 to 259 reach past element 255 [FP154]",
       "2: note: the plug-in fits only the 6 drops up to element 255"}},
-    {"shared_key.cfg",   // the default wiper and cut-off keys, both fitted
+    {"shared_key.cfg",   // the default wiper and cut-off keys: the lines that fit both functions
      {"2: warning: key 5 is bound to \"WiprOn.key=\" and \"CutOffFrwd.key=\" [FP155]",
-      "2: note: one press steps the wiper up one mode and moves the cut-off one unit forward",
+      "1: note: \"WiprOn.key=\" keeps its default, key 5, and \"Wipr.bmp=\" here brings it into use: one press steps "
+      "the wiper up one mode",
+      "2: note: \"CutOffFrwd.key=\" keeps its default, key 5, and \"EnginTyp=\" here brings it into use: one press "
+      "moves the cut-off one unit forward",
       "2: warning: key 6 is bound to \"WiprOff.key=\" and \"CutOffBkwd.key=\" [FP155]",
-      "2: note: one press steps the wiper down one mode and moves the cut-off one unit backward"}},
+      "1: note: \"WiprOff.key=\" keeps its default, key 6, and \"Wipr.bmp=\" here brings it into use: one press steps "
+      "the wiper down one mode",
+      "2: note: \"CutOffBkwd.key=\" keeps its default, key 6, and \"EnginTyp=\" here brings it into use: one press "
+      "moves the cut-off one unit backward"}},
+    {"shared_key_lines.cfg",   // on the last line that sets one of the keys, not the later "Vigl=1"
+     {"4: warning: key 5 is bound to \"WiprOn.key=\", \"AWSAckn.key=\" and \"ViglAckn.key=\" [FP155]",
+      "1: note: \"WiprOn.key=\" keeps its default, key 5, and \"Wipr.bmp=\" here brings it into use: one press steps "
+      "the wiper up one mode",
+      "4: note: \"AWSAckn.key=\" sets key 5 here: one press acknowledges the AWS (and ends the start-up test)",
+      "2: note: \"ViglAckn.key=\" sets key 5 here: one press acknowledges the vigilance device"}},
     {"mode.cfg",
      {"1: warning: \"SafetySystem=5\" is none of the values listed (0, 1, 2, 3) [FP160]",
       "1: note: the plug-in treats it as any other value: no beacon is acted on, as with 0, but the TPWS lamps are "
@@ -350,9 +362,9 @@ TEST(Check, AFileThatCannotBeReadIsAnErrorNamingIt)
 TEST(Check, IgnoredCodesLeaveOutTheirFindingsAndNotesOnly)
 {
     CheckResult result = CheckConfig(FIXTURES / "shared_key.cfg");
-    ASSERT_EQ(result.diagnostics.size(), 4u);
+    ASSERT_EQ(result.diagnostics.size(), 6u);
     IgnoreCodes(result, {"FP110"});
-    EXPECT_EQ(result.diagnostics.size(), 4u) << "a code that was not found changes nothing";
+    EXPECT_EQ(result.diagnostics.size(), 6u) << "a code that was not found changes nothing";
     IgnoreCodes(result, {"FP110", "FP155"});
     EXPECT_TRUE(result.diagnostics.empty());
     EXPECT_EQ(CheckStatus(result, true), 0);
