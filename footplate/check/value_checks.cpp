@@ -181,6 +181,7 @@ public:
         Ranges();
         Modes();
         HornTimes();
+        FirstGearFromAStand();
         NoEffect();
         SharedIndices(ValueKind::Element, Code::FP151, "panel element");
         SharedIndices(ValueKind::Sound, Code::FP152, "sound");
@@ -236,6 +237,21 @@ private:
         Note(f, v_.Line(OPT_Klaxon_bmp), "give the times for horn 0 and horn 1 in milliseconds after the element, as \"" +
                                               KeyText(OPT_Klaxon_bmp) + std::to_string(v_.First(OPT_Klaxon_bmp)) +
                                               ",500,800\"");
+    }
+
+    /* At a stand the engine turns at 0 revolutions, and below its low band a
+       gear delivers power only in proportion to them: a first gear with a low
+       band gives none, and the train cannot start in it. */
+    void FirstGearFromAStand()
+    {
+        if (!GearboxFitted(v_) || v_.First(OPT_ShftLoRPMs) <= 0)
+            return;
+        const int line = v_.Line(OPT_ShftLoRPMs);
+        Finding& f = out_.Add(line, Code::FP145, "first gear gives no power from a stand: the train cannot start in first gear");
+        Note(f, line, "at a stand the engine turns at 0 revolutions, below first gear's low band of " +
+                          std::to_string(v_.First(OPT_ShftLoRPMs)) +
+                          ", where the gear delivers power in proportion to the revolutions; make the first value 0 for "
+                          "full power from a stand");
     }
 
     /* One finding for each switch that leaves keys set in the file without effect. */
