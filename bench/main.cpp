@@ -26,16 +26,25 @@
 **                  plug-in that does nothing, and the native library called
 **                  straight from Mono; the table gives what the adapter adds
 **                  over the native frame: adapter - host - frame/steady
+**   hostile        what a hostile input costs: Initialize and footplate check
+**                  of 1 MiB of lines of 1,021 characters that give one key
+**                  a thousand empty values each, and footplate run of a
+**                  minute with 10,000 and with 100,000 driver entries at_s
+**   route          ReadRoute over a generated route of 100,000 commands in
+**                  each format (beacons, signals, stations, limits, rain,
+**                  and the structures and curves a reader passes over), in ms
+**                  a reading and commands a second
 **
 ** Trains: no ATS.cfg, every examples/NAME/ATS.cfg that exists when the program
 ** runs, bench/busy.cfg, and (for Initialize only) a file that sets all 113
-** keys with long lists. After the usual output the program prints one table;
+** keys with long lists and the hostile file above. After the usual output the program prints one table;
 ** of a benchmark run several times (--benchmark_repetitions) it shows the
 ** least figure.
 */
 #include "common/files.h"
 #include "confload.h"
 #include "plugin_host.h"
+#include "route.h"
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -89,6 +98,12 @@ const int32_t RAIN_BEACON = 21;
 const int32_t HEAVY_RAIN = 100;
 /* The file of all keys: values per key. */
 const int LONG_LIST = 32;
+/* The hostile configuration: its size, bytes, and its key, repeated on every line with a thousand values. */
+const size_t HOSTILE_BYTES = 1 << 20;
+const char HOSTILE_KEY[] = "ViglAcknCycl=";
+/* Driver entries of the many-entries runs, one every frame of 20 ms from the start. */
+const int FEW_ENTRIES = 10000;
+const int MANY_ENTRIES = 100000;
 /* The simulated hour: frame length (ms, about 60 frames a second) and length (s). */
 const int HOUR_FRAME_MS = 17;
 const int HOUR_S = 3600;
@@ -97,6 +112,9 @@ const int HOUR_S = 3600;
 const double HOUR_REACTION_S = 1.0;
 const int HOUR_GAP_EVERY_M = 1000;
 const int HOUR_GAP_M = 300;
+/* Commands of the generated routes, and how far apart their places are (m). */
+const int ROUTE_COMMANDS = 100000;
+const int ROUTE_STEP_M = 25;
 
 /* A build of a plug-in under test. */
 struct Plugin {
@@ -137,9 +155,9 @@ struct EntryPoints {
 
 std::string ReadFile(const fs::path& path)
 {
-    std::string bytes;
-    if (!footplate::ReadFileToString(path, &bytes))
-        throw std::runtime_error("cannot read " + path.string());
+    std::string bytes, reason;
+    if (!footplate::ReadInputFile(path, bytes, reason))
+        throw std::runtime_error(path.string() + ": " + reason);
     return bytes;
 }
 
@@ -275,7 +293,7 @@ private:
 };
 
 /* What each registered benchmark measures, for the table. */
-enum class Measure { Steady, Worst, Initialize, Hour, HourTraced };
+enum class Measure { Steady, Worst, Initialize, Hour, HourTraced, Check, Entries, Route };
 
 struct Entry {
     Measure     measure;
@@ -487,13 +505,107 @@ void OpenBveFrames(benchmark::State& s, const fs::path& bench, const fs::path& a
     }
 }
 
+/* footplate check of a configuration, as a program is run. */
+void Checks(benchmark::State& s, const fs::path& program, const Plugin&, const Config& config)
+{
+    char folderName[] = "/tmp/footplate-check-XXXXXX";
+    if (mkdtemp(folderName) == nullptr) {
+        s.SkipWithError("cannot make a folder for the configuration");
+        return;
+    }
+    const fs::path file = fs::path(folderName) / "ATS.cfg";
+    std::ofstream(file, std::ios::binary) << config.bytes;
+    for (auto _ : s)
+        if (int status = RunProgram({program.string(), "check", file.string()}); status != 0 && status != 1) {
+            s.SkipWithError("footplate check could not read the file");
+            break;
+        }
+    std::error_code ec;
+    fs::remove_all(folderName, ec);
+}
+
+/* A minute's run (at 20 ms a frame, longer when the entries need it) with entries driver entries, one a frame. */
+std::string EntriesScenario(int entries)
+{
+    std::ostringstream t;
+    t << "[train]\nconfig = '" << FOOTPLATE_SOURCE_DIR << "/examples/emu/ATS.cfg'\n[run]\nframe_ms = 20\nduration_s = "
+      << std::max(60, entries / 50 + 1) << "\n";
+    for (int i = 0; i < entries; ++i)
+        t << "[[driver]]\nat_s = " << i / 50 << "." << (i % 50) * 2 / 10 << (i % 50) * 2 % 10 << "\nhorn = 1\n";
+    return t.str();
+}
+
+void EntryRuns(benchmark::State& s, const fs::path& program, int entries, const Plugin& plugin, const Config&)
+{
+    char folderName[] = "/tmp/footplate-entries-XXXXXX";
+    if (mkdtemp(folderName) == nullptr) {
+        s.SkipWithError("cannot make a folder for the scenario");
+        return;
+    }
+    const fs::path file = fs::path(folderName) / "entries.toml";
+    std::ofstream(file) << EntriesScenario(entries);
+    for (auto _ : s)
+        if (int status = RunProgram({program.string(), "run", "--quiet", "--plugin", plugin.library.string(),
+                                     file.string()});
+            status != 0) {
+            s.SkipWithError("footplate run could not run the entries");
+            break;
+        }
+    std::error_code ec;
+    fs::remove_all(folderName, ec);
+}
+
+/* A route of ROUTE_COMMANDS commands in a format ("csv", "rw", "bve5"): at
+   each place the ten commands below, seven of which concern a plug-in (AWS
+   and TPWS beacons, a gap, a signal, a station with its stop point, a limit)
+   and three a reader passes over (structures, rails, curves). */
+std::string GeneratedRoute(const std::string& format)
+{
+    const char* const commands[3][10] = {
+        {", .Beacon 44000;0;1;0", ", .FreeObj 0;1;3;0", ", .Beacon 20;0;0;30", ", .Sig 4", ", .Rail 1;3.8;0;1",
+         ", .Sta S;08.00;08.01;;L;0", ", .Stop 0;5;5;0", ", .Curve 800;0", ", .Beacon 44002;0;1;25", ", .Limit 90"},
+        {" @Beacon(44000, 0, 1, 0)", " @FreeObj(0, 1, 3, 0)", " @Beacon(20, 0, 0, 30)", " @Sig(4)",
+         " @Rail(1, 3.8, 0, 1)", " @Sta(S, 08.00, 08.01, , L, 0)", " @Stop(0, 5, 5, 0)", " @Curve(800, 0)",
+         " @Beacon(44002, 0, 1, 25)", " @Limit(90)"},
+        {" Beacon.Put(44000, 1, 0);", " Structure['pole'].Put('up', 3, 0, 0, 0, 0, 0, 1, 25);",
+         " Beacon.Put(20, 0, 30);", " Section.Begin(0, 1, 2, 4);", " Track['up'].Position(3.8, 0);",
+         " Station['s'].Put(-1, -5, 5);", " Beacon.Put(44003, 1, 0);", " Curve.Begin(800);",
+         " Beacon.Put(44002, 1, 25);", " SpeedLimit.Begin(90);"}};
+    const int kind = format == "csv" ? 0 : format == "rw" ? 1 : 2;
+    std::string t = kind == 2 ? "BveTs Map 2.02\nStation.Load('stations.txt');\n"
+                    : kind == 1 ? "A generated route\n[Railway]\n"
+                                : "; a generated route\nWith Track\n";
+    for (int c = 0, place = 0; c < ROUTE_COMMANDS; ++place) {
+        t += std::to_string(place * ROUTE_STEP_M) + (kind == 2 ? ";" : "");
+        for (int k = 0; k < 10 && c < ROUTE_COMMANDS; ++k, ++c)
+            t += commands[kind][k];
+        t += "\n";
+    }
+    return t;
+}
+
+void RouteReads(benchmark::State& s, const Plugin&, const Config& route)
+{
+    for (auto _ : s) {
+        const footplate::RouteReading r = footplate::ReadRoute(route.file.string());
+        if (!r.errors.empty()) {
+            s.SkipWithError(r.errors.front().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(r.route.beacons.data());
+    }
+}
+
 std::string BenchmarkName(Measure m, const std::string& plugin, const std::string& config)
 {
     const char* kind = m == Measure::Steady       ? "frame/steady"
                        : m == Measure::Worst      ? "frame/worst"
                        : m == Measure::Initialize ? "initialize"
                        : m == Measure::Hour       ? "hour"
-                                                  : "hour/traced";
+                       : m == Measure::HourTraced ? "hour/traced"
+                       : m == Measure::Check      ? "check"
+                       : m == Measure::Entries    ? "entries"
+                                                  : "route";
     return std::string(kind) + "/" + plugin + "/" + config;
 }
 
@@ -519,6 +631,16 @@ std::string AllKeysFile()
         }
         text += "\r\n";
     }
+    return text;
+}
+
+/* Lines of 1,021 characters, each giving HOSTILE_KEY a thousand empty values, to HOSTILE_BYTES. */
+std::string HostileFile()
+{
+    std::string line = HOSTILE_KEY + std::string(1021 - (sizeof HOSTILE_KEY - 1), ',') + "\n";
+    std::string text;
+    while (text.size() + line.size() <= HOSTILE_BYTES)
+        text += line;
     return text;
 }
 
@@ -650,22 +772,43 @@ void PrintTable(const std::vector<Plugin>& plugins, const std::vector<Config>& f
         Cell(traced, " %10.0f", traced ? 1e9 / traced->perFrame : 0);
         std::printf("\n");
     }
-    if (OpenBveTable().empty())
-        return;
-    std::printf("\n%-40s %10s %10s %10s %10s %10s\n", "openBVE adapter under Mono (ns)", "frame", "adapter", "host",
-                "direct", "added");
-    for (const Config& c : frameConfigs) {
-        auto figures = OpenBveTable().find(c.name);
-        const Entry* native = Find(Measure::Steady, "ours", c.name);
-        if (figures == OpenBveTable().end() || !figures->second.measured)
+    std::printf("\n%-40s %10s %10s\n", "footplate route, 100,000 commands", "ms", "Mcmd/s");
+    for (const char* format : {"csv", "rw", "bve5"}) {
+        const Entry* e = Find(Measure::Route, "ours", format);
+        if (e == nullptr)
             continue;
-        const OpenBveFigures& f = figures->second;
-        std::printf("%-40s", ("ours " + c.name).c_str());
-        Cell(native, " %10.1f", native ? native->perFrame : 0);
-        std::printf(" %10.1f %10.1f %10.1f", f.adapter, f.host, f.direct);
-        Cell(native, " %10.1f", native ? f.adapter - f.host - native->perFrame : 0);
-        std::printf("\n");
+        std::printf("%-40s %10.1f %10.2f\n", format, e->perFrame / 1000, ROUTE_COMMANDS / e->perFrame);
     }
+    if (!OpenBveTable().empty()) {
+        std::printf("\n%-40s %10s %10s %10s %10s %10s\n", "openBVE adapter under Mono (ns)", "frame", "adapter",
+                    "host", "direct", "added");
+        for (const Config& c : frameConfigs) {
+            auto figures = OpenBveTable().find(c.name);
+            const Entry* native = Find(Measure::Steady, "ours", c.name);
+            if (figures == OpenBveTable().end() || !figures->second.measured)
+                continue;
+            const OpenBveFigures& f = figures->second;
+            std::printf("%-40s", ("ours " + c.name).c_str());
+            Cell(native, " %10.1f", native ? native->perFrame : 0);
+            std::printf(" %10.1f %10.1f %10.1f", f.adapter, f.host, f.direct);
+            Cell(native, " %10.1f", native ? f.adapter - f.host - native->perFrame : 0);
+            std::printf("\n");
+        }
+    }
+    const Entry* check = Find(Measure::Check, "ours", "hostile 1 MiB");
+    const Entry* few = Find(Measure::Entries, "ours", std::to_string(FEW_ENTRIES));
+    const Entry* many = Find(Measure::Entries, "ours", std::to_string(MANY_ENTRIES));
+    if (check == nullptr && few == nullptr && many == nullptr)
+        return;
+    std::printf("\n%-40s %10s %10s\n", "hostile input", "ms", "x first");
+    if (check != nullptr)
+        std::printf("%-40s %10.1f %10s\n", "footplate check, hostile 1 MiB", check->perFrame / 1e3, "");
+    for (const Entry* e : {few, many})
+        if (e != nullptr) {
+            std::printf("%-40s %10.1f", ("footplate run, " + e->config + " driver entries").c_str(), e->perFrame / 1e3);
+            Cell(few, " %10.2f", few ? e->perFrame / few->perFrame : 0);
+            std::printf("\n");
+        }
 }
 
 fs::path ProgramFolder()
@@ -732,6 +875,8 @@ int main(int argc, char** argv)
     }
     std::vector<Config> initConfigs = frameConfigs;
     initConfigs.push_back({"all 113 keys", true, AllKeysFile(), {}});
+    const Config hostile{"hostile 1 MiB", true, HostileFile(), {}};
+    initConfigs.push_back(hostile);
 
     Register(Measure::Steady, plugins[0], frameConfigs[0], SteadyFrames);
     for (size_t p = 1; p < plugins.size(); ++p) {
@@ -753,6 +898,12 @@ int main(int argc, char** argv)
                     ->UseRealTime()
                     ->Unit(benchmark::kMillisecond);
         }
+        Register(Measure::Check, plugins[1], hostile, Checks, program)->UseRealTime()->Unit(benchmark::kMillisecond);
+        for (int entries : {FEW_ENTRIES, MANY_ENTRIES})
+            Register(Measure::Entries, plugins[1], Config{std::to_string(entries), false, "", {}}, EntryRuns, program,
+                     entries)
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond);
     }
 
     /* The adapter under Mono, when it and its benchmark are built beside this program. */
@@ -767,6 +918,20 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kNanosecond);
     }
 
+    /* The generated routes, in a folder of their own for the run. */
+    char routeFolder[] = "/tmp/footplate-routes-XXXXXX";
+    if (mkdtemp(routeFolder) == nullptr) {
+        std::cerr << "footplate_bench: error: cannot make a folder for the routes\n";
+        return 2;
+    }
+    std::ofstream(fs::path(routeFolder) / "stations.txt") << "BveTs Station List 2.00\ns, S, 08:00:00, 08:01:00\n";
+    for (const char* format : {"csv", "rw", "bve5"}) {
+        const fs::path file = fs::path(routeFolder) / (std::string("route.") + format);
+        std::ofstream(file) << GeneratedRoute(format);
+        Register(Measure::Route, plugins[1], Config{format, true, "", file}, RouteReads)
+            ->Unit(benchmark::kMillisecond);
+    }
+
     TableReporter reporter(!runsFile.is_open() && isatty(STDOUT_FILENO));
     if (runsFile.is_open()) {
         reporter.SetOutputStream(&runsFile);
@@ -779,6 +944,8 @@ int main(int argc, char** argv)
         return 1;
     }
     PrintTable(plugins, frameConfigs, initConfigs);
+    std::error_code ec;
+    fs::remove_all(routeFolder, ec);
     benchmark::Shutdown();
     return 0;
 }

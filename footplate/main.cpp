@@ -1,9 +1,13 @@
 /*
 ** footplate: the train author's tool. main parses the command line and hands
 ** over to the subcommand named; each subcommand sets the exit status (see
-** commands.h).
+** commands.h), unless standard output could not be written.
 */
 #include "commands.h"
+#include "common/files.h"
+#include "route/route_command.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -12,6 +16,7 @@ const footplate::AddCommand SUBCOMMANDS[] = {
     footplate::AddRunCommand,
     footplate::AddCheckCommand,
     footplate::AddKeysCommand,
+    footplate::AddRouteCommand,
 };
 
 } // namespace
@@ -32,7 +37,15 @@ int main(int argc, char** argv)
     } catch (const CLI::ParseError& e) {
         // --help and --version end here with 0; a usage mistake is unusable input.
         const int shown = app.exit(e);
-        return e.get_exit_code() == 0 ? shown : footplate::EXIT_UNUSABLE;
+        status = e.get_exit_code() == 0 ? shown : footplate::EXIT_UNUSABLE;
+    }
+    // What was printed but never reached its file is a failure, whatever the command found;
+    // a command that already failed with a message for it is not told twice.
+    std::string error;
+    if (!footplate::StandardOutputWritten(error)) {
+        if (status != footplate::EXIT_UNUSABLE)
+            std::fprintf(stderr, "%s\n", error.c_str());
+        return footplate::EXIT_UNUSABLE;
     }
     return status;
 }

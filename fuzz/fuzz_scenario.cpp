@@ -20,8 +20,8 @@ namespace {
 /* Puts a copy of a configuration of the repository in the scratch folder. */
 void PlaceConfig(const char* name, const char* source)
 {
-    std::string bytes;
-    if (!footplate::ReadFileToString(source, &bytes))
+    std::string bytes, reason;
+    if (!footplate::ReadInputFile(source, bytes, reason))
         std::abort();
     footplate::WriteScratch(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }

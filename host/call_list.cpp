@@ -5,7 +5,6 @@
 #include "call_list.h"
 
 #include <charconv>
-#include <stdexcept>
 
 namespace footplate {
 
@@ -28,26 +27,10 @@ char* PutNumber(char* p, int32_t v)
 
 } // namespace
 
-CallList::CallList(const std::filesystem::path& path)
-{
-#if defined(_WIN32)
-    file_ = _wfopen(path.c_str(), L"wb");
-#else
-    file_ = std::fopen(path.c_str(), "wb");
-#endif
-    if (file_ == nullptr)
-        throw std::runtime_error("cannot be written");
-}
-
-CallList::~CallList()
-{
-    std::fclose(file_);
-}
-
 void CallList::Line(const std::string& text)
 {
-    std::fwrite(text.data(), 1, text.size(), file_);
-    std::fputc('\n', file_);
+    std::string line = text + '\n';
+    write_(line.data(), line.size());
 }
 
 void CallList::Call(const std::string& entry, const std::vector<int32_t>& args)
@@ -59,7 +42,7 @@ void CallList::Call(const std::string& entry, const std::vector<int32_t>& args)
     for (int32_t a : args)
         p = PutNumber(p, a);
     *p++ = '\n';
-    std::fwrite(line, 1, static_cast<size_t>(p - line), file_);
+    write_(line, static_cast<size_t>(p - line));
 }
 
 void CallList::Spec(const ATS_VEHICLESPEC& s)
@@ -76,7 +59,7 @@ void CallList::Beacon(const ATS_BEACONDATA& b)
     p = PutNumber(p, static_cast<double>(b.distance));
     p = PutNumber(p, b.beaconData);
     *p++ = '\n';
-    std::fwrite(line, 1, static_cast<size_t>(p - line), file_);
+    write_(line, static_cast<size_t>(p - line));
 }
 
 void CallList::Elapse(const ATS_VEHICLESTATE& s)
@@ -88,7 +71,7 @@ void CallList::Elapse(const ATS_VEHICLESTATE& s)
     for (float v : {s.trainSpeed, s.bcPressure, s.mrPressure, s.erPressure, s.bpPressure, s.sapPressure, s.current})
         p = PutNumber(p, static_cast<double>(v));
     *p++ = '\n';
-    std::fwrite(line, 1, static_cast<size_t>(p - line), file_);
+    write_(line, static_cast<size_t>(p - line));
 }
 
 } // namespace footplate

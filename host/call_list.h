@@ -16,9 +16,9 @@
 
 #include "../src/atsplugin.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,11 +26,10 @@ namespace footplate {
 
 class CallList {
 public:
-    /* Opens the file for writing; throws std::runtime_error when it cannot. */
-    explicit CallList(const std::filesystem::path& path);
-    ~CallList();
-    CallList(const CallList&) = delete;
-    CallList& operator=(const CallList&) = delete;
+    /* Every line goes to write, whole, as it is made: the caller owns the
+       file (and says what a failed write means). */
+    using Writer = std::function<void(const char* data, size_t size)>;
+    explicit CallList(Writer write) : write_(std::move(write)) {}
 
     void Line(const std::string& text);
     void Call(const std::string& entry, const std::vector<int32_t>& args);
@@ -39,7 +38,7 @@ public:
     void Elapse(const ATS_VEHICLESTATE& state);
 
 private:
-    std::FILE* file_;
+    Writer write_;
 };
 
 } // namespace footplate

@@ -57,7 +57,7 @@ fs::path MakeTemporaryDirectory()
         if (fs::create_directory(dir, ec))
             return dir;
     }
-    throw std::runtime_error("cannot make a temporary train folder");
+    throw TrainFolderError("cannot make a temporary train folder in " + fs::temp_directory_path().string());
 }
 
 } // namespace
@@ -202,6 +202,12 @@ void PluginHost::Open(const TrainFolder& folder)
         folder_ = folder.folderName.empty() ? root_ : root_ / Utf8Path(folder.folderName);
         fs::create_directories(folder_);
         fs::path library = folder_ / Utf8Path(folder.libraryName);
+        const size_t length = fs::absolute(library).native().size();
+        if (folder.hasConfig && !folder.pathMayBeTooLong && length > MODULE_PATH_LONGEST)
+            throw TrainFolderError("the plug-in's copy would lie at a path of " + std::to_string(length) +
+                                   " characters (" + library.string() + "), and it reads its ATS.cfg only from one of "
+                                   "at most " + std::to_string(MODULE_PATH_LONGEST) +
+                                   ": set TMPDIR (TMP on Windows) to a shorter folder");
         fs::copy_file(Library(), library);
         if (folder.hasConfig) {
             fs::path config = folder.configName.empty() ? fs::path(library).replace_extension(".cfg")

@@ -53,6 +53,18 @@ struct TrainFolder {
     std::string configName;              /* the configuration's file name; empty: the library's name with "cfg" */
     std::string folderName;              /* UTF-8 name of the train folder inside the temporary one; empty: none */
     CallList*   calls = nullptr;         /* where every call of an entry point is written, Load to Dispose; null: nowhere */
+    bool        pathMayBeTooLong = false; /* true: a test of the plug-in's own limit; else a train folder
+                                             whose library path the plug-in cannot hold is refused */
+};
+
+/* The longest path of the library, in the platform's characters, at which
+   the plug-in still finds its ATS.cfg: it keeps its own path in 272
+   characters, the terminator included, and reads nothing from a longer one. */
+constexpr size_t MODULE_PATH_LONGEST = 271;
+
+/* A train folder that cannot be made or used; what() says why, for the user. */
+struct TrainFolderError : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
 /* A library that cannot be loaded, or lacks an entry point. */
@@ -72,7 +84,8 @@ public:
     static void SetLibrary(const std::filesystem::path& library);
     static const std::filesystem::path& Library();
 
-    /* Makes the train folder, loads the library and calls Load. */
+    /* Makes the train folder, loads the library and calls Load. Throws
+       TrainFolderError, or PluginLoadError, having removed the folder. */
     explicit PluginHost(const std::string& config);
     explicit PluginHost(const TrainFolder& folder);
     /* Calls Dispose, unloads the library and removes the folder. */

@@ -8,12 +8,12 @@
 ** one line for a run of three or more that one key places (the raindrops):
 **   "    panel  10        AWSAlrm.bmp"
 **   "    panel  30 to 41  RainDrop1.bmp (12)"
-** A file that cannot be opened gives "FILE: error: cannot open it" and exit 1.
+** A file that cannot be read gives "FILE: error: ..." saying why, and exit 1.
 */
+#include "common/files.h"
 #include "run/fitting.h"
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,11 +23,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: fitted ATS.cfg\n");
         return 2;
     }
-    if (!std::ifstream(argv[1])) {
-        std::fprintf(stderr, "%s: error: cannot open it\n", argv[1]);
+    std::string bytes, reason;
+    if (!footplate::ReadInputFile(footplate::PathOf(argv[1]), bytes, reason)) {
+        std::fprintf(stderr, "%s: error: %s\n", argv[1], reason.c_str());
         return 1;
     }
-    const std::vector<footplate::Channel> channels = footplate::ReadFitting(argv[1], argv[1]).channels;
+    const std::vector<footplate::Channel> channels = footplate::ReadFitting(bytes, argv[1]).channels;
     auto key = [](const footplate::Channel& c) { return c.name.substr(0, c.name.find('#')); };
     for (size_t i = 0; i < channels.size();) {
         const footplate::Channel& c = channels[i];

@@ -49,23 +49,38 @@ static int32_t stdio_imitation_temp = 0;
 
 namespace {
 
-/* An open file and the block last read from it. Invariant: bytes next ..
-   end - 1 of block are the file's next unread bytes; once a read has
-   delivered nothing (the end of the file, or an error part-way) ended is set
-   and the file is not read again. */
+/* An open file, or a text in memory, and the block last taken from it.
+   Invariant: bytes next .. end - 1 of block are the next unread bytes; once a
+   read has delivered nothing (the end, or an error part-way) ended is set and
+   the source is not read again. */
 struct FileBlocks {
     PlatformFile  file;
+    const char*   text;        /* the text still unread, when reading from memory; else null */
+    long          textLeft;    /* its length */
     int           next;
     int           end;
     bool          ended;
     unsigned char block[FILE_BLOCK];
 };
 
-/* Takes the file's next byte; returns 1, or 0 at the end of the file. */
+/* Fills the block from the file or the text; returns the bytes delivered, 0 at the end. */
+int ReadBlock(FileBlocks& in)
+{
+    if (in.text == nullptr)
+        return PlatformRead(in.file, in.block, FILE_BLOCK);
+    int n = in.textLeft < FILE_BLOCK ? static_cast<int>(in.textLeft) : FILE_BLOCK;
+    for (int i = 0; i < n; ++i)
+        in.block[i] = static_cast<unsigned char>(in.text[i]);
+    in.text += n;
+    in.textLeft -= n;
+    return n;
+}
+
+/* Takes the next byte; returns 1, or 0 at the end. */
 int TakeByte(FileBlocks& in, unsigned char* byte)
 {
     if (in.next == in.end && !in.ended) {
-        in.end = PlatformRead(in.file, in.block, FILE_BLOCK);
+        in.end = ReadBlock(in);
         in.next = 0;
         in.ended = in.end == 0;
     }
@@ -126,16 +141,22 @@ int32_t FinishValue(int64_t magnitude, bool negative)
     return magnitude > INT32_MAX ? INT32_MAX : static_cast<int32_t>(magnitude);
 }
 
-/* Releases the nodes behind one head, the last node first. */
+/* Releases a chain of nodes in one pass, so that a file of many long lists
+   costs time in proportion to its length. */
+void ReleaseNodes(OptionNode* node)
+{
+    while (node != nullptr) {
+        OptionNode* next = node->next;
+        delete node;
+        node = next;
+    }
+}
+
+/* Releases the nodes behind one head. */
 void ReleaseList(OptionNode* head)
 {
-    while (head->next != nullptr) {
-        OptionNode* before = head;
-        while (before->next->next != nullptr)
-            before = before->next;
-        delete before->next;
-        before->next = nullptr;
-    }
+    ReleaseNodes(head->next);
+    head->next = nullptr;
 }
 
 /* Tells the observer, if any, of one value stored from line[from, end). */
@@ -149,7 +170,9 @@ void TellValue(int index, int32_t value, const char* line, const char* from, con
 /* Stores the values that follow a key on its line (text, inside line), starting at the head. */
 void ReadValues(OptionNode* head, const char* line, const char* text)
 {
-    ReleaseList(head);          /* a later line with the same key replaces all its values */
+    /* A later line with the same key replaces all its values; the nodes of the
+       old ones are used again, and those left over released at the end. */
+    OptionNode* spare = head->next;
     head->value = 0;
     head->next = nullptr;
     OptionNode* current = head;
@@ -168,7 +191,13 @@ void ReadValues(OptionNode* head, const char* line, const char* text)
         } else if (*c == ',') {
             current->value = FinishValue(magnitude, negative);
             TellValue(index++, current->value, line, from, c);
-            OptionNode* node = new (std::nothrow) OptionNode{0, nullptr};
+            OptionNode* node = spare;
+            if (node != nullptr) {
+                spare = node->next;
+                *node = OptionNode{0, nullptr};
+            } else {
+                node = new (std::nothrow) OptionNode{0, nullptr};
+            }
             if (node == nullptr)
                 return;         /* the key keeps the values read so far */
             current->next = node;
@@ -182,6 +211,7 @@ void ReadValues(OptionNode* head, const char* line, const char* text)
     }
     current->value = FinishValue(magnitude, negative);
     TellValue(index, current->value, line, from, c);
+    ReleaseNodes(spare);
 }
 
 } // namespace
@@ -226,15 +256,14 @@ void LoadConfig()
     PlatformClose(file);
 }
 
-void ReadConfigFile(PlatformFile file)
+namespace {
+
+/* Reads the lines of a file or a text into the store (see ReadConfigFile). */
+void ReadLines(FileBlocks& in)
 {
     char* line = new (std::nothrow) char[LINE_BUFFER];
     if (line == nullptr)
         return;
-    FileBlocks in;
-    in.file = file;
-    in.next = in.end = 0;
-    in.ended = false;
     int stored;
     while ((stored = fgets(in, line, LINE_READ)) > 0) {
         if (gConfigObserver != nullptr)
@@ -251,6 +280,30 @@ void ReadConfigFile(PlatformFile file)
         ReadValues(&gOpts[k], line, keyLength < lineLength ? line + keyLength : line + lineLength);
     }
     delete[] line;
+}
+
+} // namespace
+
+void ReadConfigFile(PlatformFile file)
+{
+    FileBlocks in;
+    in.file = file;
+    in.text = nullptr;
+    in.textLeft = 0;
+    in.next = in.end = 0;
+    in.ended = false;
+    ReadLines(in);
+}
+
+void ReadConfigText(const char* text, long size)
+{
+    FileBlocks in;
+    in.file = PLATFORM_NO_FILE;
+    in.text = text;
+    in.textLeft = size;
+    in.next = in.end = 0;
+    in.ended = false;
+    ReadLines(in);
 }
 
 int OptCount(OptionKey k)

@@ -189,6 +189,9 @@ void LoadConfig();
 /* Reads an open configuration file into the store, from where it stands to
    its end or its first empty line. The store holds defaults (SetDefaults). */
 void ReadConfigFile(PlatformFile file);
+/* Reads a configuration already in memory, size bytes, exactly as
+   ReadConfigFile reads a file of those bytes (the tools read each file once). */
+void ReadConfigText(const char* text, long size);
 
 /* The first value of a key. */
 inline int32_t Opt(OptionKey k) { return gOpts[k].value; }

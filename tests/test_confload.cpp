@@ -369,6 +369,7 @@ TEST(ConfigFile, PathTooLongReadsNothing)
 {
     TrainFolder folder;
     folder.folderName = std::string(150, 'a') + "/" + std::string(150, 'b');
+    folder.pathMayBeTooLong = true;
     folder.config = "Rvrsr.bmp=30\n";
     PluginHost host(folder);
     EXPECT_FALSE(ConfigWasRead(host));

@@ -23,15 +23,6 @@
 
 namespace footplate {
 
-namespace {
-
-Error Unreadable(const std::filesystem::path& file)
-{
-    return Error(Utf8(file), 0, "cannot read the file");
-}
-
-} // namespace
-
 int CheckResult::Errors() const
 {
     return static_cast<int>(std::count_if(diagnostics.begin(), diagnostics.end(),
@@ -47,14 +38,12 @@ int CheckResult::Warnings() const
 CheckResult CheckConfig(const std::filesystem::path& file)
 {
     CheckResult result;
-    std::string bytes;
-    if (!ReadFileToString(file, &bytes))
-        throw Unreadable(file);
+    std::string bytes, reason;
+    if (!ReadInputFile(file, bytes, reason))
+        throw Error(Utf8(file), 0, reason);
     Reading reading = StartReading(bytes);
     const ConfigObserver observer = ObserverOf(reading);
-    ConfigValues read;
-    if (!ReadConfigValues(file, read, &observer))
-        throw Unreadable(file);
+    const ConfigValues read = ReadConfigValues(bytes, &observer);
 
     for (int k = 0; k < OPTION_COUNT; ++k) {
         result.values[k].values = read[k];

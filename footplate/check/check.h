@@ -32,8 +32,8 @@ struct CheckResult {
     int Warnings() const;
 };
 
-/* Reads and checks one configuration file. Throws Error ("FILE: error: cannot
-   read the file", the file as path gives it) when it cannot be read. */
+/* Reads and checks one configuration file. Throws Error ("FILE: error: is a
+   folder, not a file", the file as path gives it) when it cannot be read. */
 CheckResult CheckConfig(const std::filesystem::path& file);
 
 /* The report as text (FILE:LINE: severity: message [code]), as JSON, and as a table of values. */

@@ -3,8 +3,6 @@
 */
 #include "plugin_config.h"
 
-#include "platform.h"
-
 namespace footplate {
 
 namespace {
@@ -29,21 +27,16 @@ ConfigValues DefaultConfigValues()
     return values;
 }
 
-bool ReadConfigValues(const std::filesystem::path& path, ConfigValues& values, const ConfigObserver* observer)
+ConfigValues ReadConfigValues(const std::string& bytes, const ConfigObserver* observer)
 {
     ScrapConfig();
     SetDefaults();
-    PlatformFile file = PlatformOpenRead(path.c_str());
-    const bool opened = file != PLATFORM_NO_FILE;
-    if (opened) {
-        gConfigObserver = observer;
-        ReadConfigFile(file);
-        gConfigObserver = nullptr;
-        PlatformClose(file);
-    }
-    values = CopyStore();
+    gConfigObserver = observer;
+    ReadConfigText(bytes.data(), static_cast<long>(bytes.size()));
+    gConfigObserver = nullptr;
+    ConfigValues values = CopyStore();
     ScrapConfig();
-    return opened;
+    return values;
 }
 
 } // namespace footplate

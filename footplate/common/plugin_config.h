@@ -15,7 +15,7 @@
 #include "confload.h"
 
 #include <cstdint>
-#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace footplate {
@@ -33,11 +33,9 @@ inline bool Fitted(int32_t index)
 /* The values the plug-in holds with no ATS.cfg: every key's default. */
 ConfigValues DefaultConfigValues();
 
-/* Reads the file at path as the plug-in does; observer, when given, is told of
-   each line, key and value as the reader goes. False when the file cannot be
-   opened, and values then hold the defaults. */
-bool ReadConfigValues(const std::filesystem::path& path, ConfigValues& values,
-                      const ConfigObserver* observer = nullptr);
+/* Reads a configuration's bytes exactly as the plug-in reads a file of them;
+   observer, when given, is told of each line, key and value as the reader goes. */
+ConfigValues ReadConfigValues(const std::string& bytes, const ConfigObserver* observer = nullptr);
 
 } // namespace footplate
 

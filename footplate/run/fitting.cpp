@@ -64,8 +64,9 @@ bool Places(const Fitting& f, int k, Placement& out)
         /* A run of consecutive elements: the drops, or the raindrop sounds chosen from. */
         int32_t count = k == OPT_RainDrop1_bmp ? std::clamp(f.values[OPT_RainDropCount][0], 0, RAINDROP_LIMIT)
                                                : (v.size() > 1 ? std::max(v[1], 1) : 1);
+        /* Past the last element nothing is fitted: the sum is never formed, as it would overflow. */
         for (int32_t i = 0; i < count && i < ATS_ARRAY_SIZE; ++i)
-            out.indices.push_back(v[0] < 0 ? -1 : v[0] + i);
+            out.indices.push_back(v[0] < 0 || v[0] >= ATS_ARRAY_SIZE - i ? -1 : v[0] + i);
         return true;
     }
     out.indices.push_back(v[0]);
@@ -117,15 +118,11 @@ std::string SoundWord(int32_t command)
     }
 }
 
-Fitting ReadFitting(const std::filesystem::path& path, const std::string& configName)
+Fitting ReadFitting(const std::string& bytes, const std::string& configName)
 {
     Fitting f;
     f.configName = configName;
-    /* A file that cannot be opened leaves the defaults, as in the plug-in. */
-    if (path.empty())
-        f.values = DefaultConfigValues();
-    else
-        ReadConfigValues(path, f.values);
+    f.values = configName.empty() ? DefaultConfigValues() : ReadConfigValues(bytes);
 
     bool seen[2][ATS_ARRAY_SIZE] = {};
     std::vector<Channel> sounds;

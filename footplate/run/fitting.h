@@ -14,7 +14,6 @@
 #include "events.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +26,9 @@ struct Fitting {
     std::vector<Channel>              channels;    /* every fitted element, then every fitted sound, by index */
 };
 
-/* Reads the configuration at path; an empty path gives the defaults (no file). */
-Fitting ReadFitting(const std::filesystem::path& path, const std::string& configName);
+/* Reads a configuration's bytes, as the plug-in reads the file; an empty
+   configName gives the defaults (no file). */
+Fitting ReadFitting(const std::string& bytes, const std::string& configName);
 
 /* The index of a panel element (sound false) or sound (sound true) named by
    its key or by its index ("10"). Throws Error with why the name cannot be

@@ -3,7 +3,11 @@
 */
 #include "log.h"
 
+#include "common/error.h"
 #include "common/numbers.h"
+
+#include <cerrno>
+#include <cstring>
 
 namespace footplate {
 
@@ -14,7 +18,13 @@ std::string WhenWhere(double timeS, double locationM, double speedKmh)
 
 void LogSink::Write(const std::string& text)
 {
-    std::fwrite(text.data(), 1, text.size(), out_);
+    if (std::fwrite(text.data(), 1, text.size(), out_) != text.size())
+        Failed();
+}
+
+void LogSink::Failed()
+{
+    throw Error("footplate", 0, std::string("the log cannot be written: ") + std::strerror(errno));
 }
 
 void LogSink::Begin(const RunInfo& info)
@@ -47,7 +57,8 @@ void LogSink::End(const RunSummary& summary)
     if (!failures_.empty() || !quiet_)
         Write("\n");
     Write(Verdict(summary) + "\n");
-    std::fflush(out_);
+    if (std::fflush(out_) != 0 || std::ferror(out_))
+        Failed();
 }
 
 } // namespace footplate

@@ -25,7 +25,9 @@ public:
     void End(const RunSummary& summary) override;
 
 private:
+    /* Throws Error when the text cannot be written: the run stops rather than go on unseen. */
     void Write(const std::string& text);
+    [[noreturn]] void Failed();
 
     std::FILE*           out_;
     bool                 quiet_;

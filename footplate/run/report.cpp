@@ -20,14 +20,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <sstream>
 #include <vector>
 
 namespace footplate {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -300,13 +296,11 @@ pre.log .fail{color:#c62828;font-weight:600}pre.log .pass{color:#1a7f37}pre.log 
 
 } // namespace
 
-/* Everything one report holds from its making to End. */
+/* Everything one report holds from its making to Commit. */
 struct ReportSink::State {
-    std::string name;       /* the page as the user named it, for messages */
-    fs::path page;          /* the HTML file */
-    fs::path part;          /* the event log while the run goes on */
-    std::ofstream pageOut;
-    std::ofstream partOut;
+    std::unique_ptr<OutputFile> page;
+    std::ostringstream pageText; /* the page as End writes it */
+    std::string log;        /* the event log's lines as the page shows them, at most LOG_LINES and the failures */
 
     RunInfo info;
     double durationS = 1;   /* s spread over the plot's width */
@@ -319,7 +313,7 @@ struct ReportSink::State {
     std::vector<int32_t> firstRaw; /* each channel's value in the first frame */
     std::vector<bool> rawChanged;  /* each channel's value differed from it since */
     bool sawFrame = false;
-    int64_t logLines = 0;       /* lines written to the part file */
+    int64_t logLines = 0;       /* lines in log */
     int64_t logLeftOut = 0;     /* events past LOG_LINES not written */
 
     Marks beacons, actions, passes, failures;
@@ -347,39 +341,22 @@ struct ReportSink::State {
     void WriteHandles(const Layout& l);
     void WriteChannels(const Layout& l);
     void WriteMarks(const Layout& l);
-    /* The event log from the part file and the closing verdict; throws Error when the page is not whole. */
+    /* The event log and the closing verdict, then the whole page to its file; throws Error when it cannot take it. */
     void WriteLog(const RunSummary& summary);
 };
 
 
-ReportSink::~ReportSink()
-{
-    /* A run that never ended (the plug-in could not be loaded) leaves no page behind. */
-    if (s_->partOut.is_open()) {
-        s_->partOut.close();
-        s_->pageOut.close();
-        std::error_code ec;
-        fs::remove(s_->part, ec);
-        fs::remove(s_->page, ec);
-    }
-}
+/* A page never committed (the plug-in could not be loaded) leaves nothing behind: see OutputFile. */
+ReportSink::~ReportSink() = default;
 
 ReportSink::ReportSink(const std::string& path) : s_(std::make_unique<State>())
 {
-    s_->name = path;
-    s_->page = PathOf(path);
-    s_->part = s_->page;
-    s_->part += ".part";
-    s_->pageOut.open(s_->page, std::ios::binary | std::ios::trunc);
-    if (!s_->pageOut)
-        throw Error(path, 0, "cannot write the report");
-    s_->partOut.open(s_->part, std::ios::binary | std::ios::trunc);
-    if (!s_->partOut) {
-        s_->pageOut.close();
-        std::error_code ec;
-        fs::remove(s_->page, ec);
-        throw Error(path, 0, "cannot write the report's part file " + path + ".part");
-    }
+    s_->page = std::make_unique<OutputFile>(PathOf(path), path);
+}
+
+void ReportSink::Commit()
+{
+    s_->page->Commit();
 }
 
 void ReportSink::Begin(const RunInfo& info)
@@ -401,8 +378,8 @@ void ReportSink::OnEvent(const Event& event)
     if (event.kind == EventKind::ExpectFailed)
         text += "; seen: " + event.seen;
     if (s.logLines < LOG_LINES || event.kind == EventKind::ExpectFailed) {
-        s.partOut << "<span class=\"" << KindClass(event.kind) << "\">"
-                  << WhenWhere(event.timeS, event.locationM, event.speedKmh) << "  " << Escape(text) << "</span>\n";
+        s.log += "<span class=\"" + std::string(KindClass(event.kind)) + "\">" +
+                 WhenWhere(event.timeS, event.locationM, event.speedKmh) + "  " + Escape(text) + "</span>\n";
         ++s.logLines;
     } else {
         ++s.logLeftOut;
@@ -472,7 +449,7 @@ ReportSink::State::Layout ReportSink::State::Rows() const
 
 void ReportSink::State::WriteHeader(const RunSummary& summary)
 {
-    std::ostream& o = pageOut;
+    std::ostream& o = pageText;
     const bool passed = summary.failed == 0;
     const std::string verdict = Verdict(summary);
     const std::string title = Escape(RunTitle(info));
@@ -500,7 +477,7 @@ void ReportSink::State::WriteHeader(const RunSummary& summary)
 
 void ReportSink::State::WriteAxis(const Layout& l)
 {
-    std::ostream& o = pageOut;
+    std::ostream& o = pageText;
     o << "<section>\n<h2>Timeline</h2>\n<svg id=\"timeline\" xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" aria-label=\"timeline of the run\" width=\"" << l.width
       << "\" height=\"" << l.height << "\" viewBox=\"0 0 " << l.width << " " << l.height << "\">\n";
 
@@ -519,7 +496,7 @@ void ReportSink::State::WriteAxis(const Layout& l)
 
 void ReportSink::State::WriteSpeed(const Layout& l)
 {
-    std::ostream& o = pageOut;
+    std::ostream& o = pageText;
     /* Speed chart, with its own grid. */
     double lo = std::min(0.0, speed.Lowest()), hi = std::max(0.0, speed.Highest());
     const double speedStep = NiceStep(hi - lo > 0 ? hi - lo : 10, 5);
@@ -543,7 +520,7 @@ void ReportSink::State::WriteSpeed(const Layout& l)
 
 void ReportSink::State::WriteHandles(const Layout& l)
 {
-    std::ostream& o = pageOut;
+    std::ostream& o = pageText;
     /* Brake and power: the output solid, the driver's handle dashed. */
     auto handleRow = [&](const char* name, const char* label, const Series& out, const Series& driver, int top,
                          int bottom, int highest) {
@@ -565,7 +542,7 @@ void ReportSink::State::WriteHandles(const Layout& l)
 
 void ReportSink::State::WriteChannels(const Layout& l)
 {
-    std::ostream& o = pageOut;
+    std::ostream& o = pageText;
     /* One row per lamp and sound that changed, each scaled to its own range. */
     for (size_t r = 0; r < l.shown.size(); ++r) {
         const Channel& ch = info.channels[l.shown[r]];
@@ -590,7 +567,7 @@ void ReportSink::State::WriteChannels(const Layout& l)
 
 void ReportSink::State::WriteMarks(const Layout& l)
 {
-    std::ostream& o = pageOut;
+    std::ostream& o = pageText;
     /* Marks: beacons across the plot with their names above, driver actions
        above the plot, expectations below it, failures in red across it all. */
     o << "<g class=\"beacon\">\n";
@@ -631,32 +608,18 @@ void ReportSink::State::WriteMarks(const Layout& l)
 
 void ReportSink::State::WriteLog(const RunSummary& summary)
 {
-    std::ostream& o = pageOut;
+    std::ostream& o = pageText;
     const bool passed = summary.failed == 0;
     const std::string verdict = Verdict(summary);
     /* The event log, as it was written during the run. */
     o << "<section>\n<h2>Event log</h2>\n<pre class=\"log\">";
-    partOut.close();
-    const bool partWritten = !partOut.fail();
-    std::ifstream partIn(part, std::ios::binary);
-    char buf[65536];
-    while (partIn.read(buf, sizeof buf) || partIn.gcount() > 0)
-        o.write(buf, partIn.gcount());
-    const bool partRead = partIn.eof() && !partIn.bad();
-    partIn.close();
-    o << "</pre>\n";
+    o << log << "</pre>\n";
     if (logLeftOut > 0)
         o << "<p>" << logLeftOut << " later events are left out here (failed expectations excepted); "
           << "footplate run prints them all.</p>\n";
     o << "<p class=\"status " << (passed ? "pass" : "fail") << "\">" << verdict << "</p>\n</section>\n"
       << "</body>\n</html>\n";
-    o.flush();
-    const bool pageWritten = !o.fail();
-    pageOut.close();
-    std::error_code ec;
-    fs::remove(part, ec);
-    if (!partWritten || !partRead || !pageWritten || pageOut.fail())
-        throw Error(name, 0, "the report could not be written whole");
+    page->Write(pageText.str());
 }
 
 void ReportSink::End(const RunSummary& summary)

@@ -5,10 +5,11 @@
 ** changed, beacons and driver actions marked, failed expectations in red) and
 ** the event log below it.
 **
-** The event log goes to a part file beside the page as the events come, and
-** the timeline is kept downsampled to one column per pixel, so the report's
-** memory does not grow with the length of the run. End writes the page and
-** removes the part file; a report destroyed before End leaves neither.
+** The event log is kept up to LOG_LINES lines (and every failed expectation),
+** and the timeline downsampled to one column per pixel, so the report's
+** memory does not grow with the length of the run. End writes the page to the
+** report's own file and Commit puts it in place of the file named; a report
+** destroyed before that leaves the file named as it was (see OutputFile).
 */
 #ifndef FOOTPLATE_REPORT_H
 #define FOOTPLATE_REPORT_H
@@ -34,8 +35,11 @@ public:
     void Begin(const RunInfo& info) override;
     void OnEvent(const Event& event) override;
     void OnFrame(const FrameState& frame) override;
-    /* Writes the page; throws Error when it could not be written whole. */
+    /* Writes the page; throws Error when it cannot be written whole. */
     void End(const RunSummary& summary) override;
+
+    /* After End: puts the page in place of the file named; throws Error. */
+    void Commit();
 
 private:
     struct State;

@@ -65,6 +65,14 @@ public:
         /* Stable: beacons at one place go in file order, forward or back. */
         std::stable_sort(beaconOrder_.begin(), beaconOrder_.end(),
                          [&](size_t a, size_t b) { return s.beacons[a].atM < s.beacons[b].atM; });
+        for (size_t i = 0; i < s.driver.size(); ++i)
+            (s.driver[i].trigger == Trigger::AtTime ? timeOrder_ : s.driver[i].trigger == Trigger::AtPlace ? placeOrder_
+                                                                                                       : whenEntries_)
+                .push_back(i);
+        std::stable_sort(timeOrder_.begin(), timeOrder_.end(),
+                         [&](size_t a, size_t b) { return s.driver[a].atMs < s.driver[b].atMs; });
+        std::stable_sort(placeOrder_.begin(), placeOrder_.end(),
+                         [&](size_t a, size_t b) { return s.driver[a].atM < s.driver[b].atM; });
     }
 
     RunSummary Run();
@@ -74,6 +82,7 @@ private:
     void Start();
     void SendBeacons(double from, double to);
     void Act(size_t i);
+    void GatherDue(double from, double to);
     void ApplyDriver(double from, double to);
     void Observe(double from, double to);
     void ShowHandles();
@@ -93,6 +102,13 @@ private:
     std::vector<int32_t> previous_;      /* each channel's value after the last frame */
     size_t firstSound_ = 0;              /* channels from here on are sounds */
     std::vector<size_t> beaconOrder_;    /* beacon numbers by place, nearest the route's start first */
+    /* The driver's entries by trigger, so that a frame looks only at what may be due: */
+    std::vector<size_t> timeOrder_;      /* at_s entries by time, file order within one time */
+    size_t timeNext_ = 0;                /* the first of them not yet due */
+    std::vector<size_t> placeOrder_;     /* at_m entries by place */
+    std::vector<size_t> whenEntries_;    /* when entries, in file order */
+    std::vector<size_t> releasing_;      /* entries with a key held down, to be released */
+    std::vector<size_t> due_;            /* this frame's entries to look at, in file order */
 
     int64_t frame_ = 0;
     int64_t nowMs_ = 0;                  /* ms since the start */
@@ -222,6 +238,8 @@ void Runner::Act(size_t i)
     case ActionKind::Press:
         host_.KeyDown(d.value);
         /* Held for hold_s, or until the next frame. */
+        if (driver_[i].releaseAt == NEVER)
+            releasing_.push_back(i);
         driver_[i].releaseAt = nowMs_ + std::max<int64_t>(d.holdMs, 1);
         break;
     case ActionKind::KeyDown: host_.KeyDown(d.value); break;
@@ -237,9 +255,38 @@ void Runner::Act(size_t i)
     Emit(EventKind::Driver, d.text, d.line);
 }
 
+/* The entries that may be due this frame, in file order: the cost of a frame
+   is what it does, not the length of the script. */
+void Runner::GatherDue(double from, double to)
+{
+    due_.clear();
+    for (; timeNext_ < timeOrder_.size() && s_.driver[timeOrder_[timeNext_]].atMs <= nowMs_; ++timeNext_)
+        due_.push_back(timeOrder_[timeNext_]);
+    if (frame_ > 0 && from != to) {
+        auto place = [&](size_t i) { return s_.driver[i].atM; };
+        const double low = std::min(from, to), high = std::max(from, to);
+        /* Forward the train passes from < at <= to, backward to <= at < from. */
+        auto begin = to > from ? std::upper_bound(placeOrder_.begin(), placeOrder_.end(), low,
+                                                  [&](double x, size_t i) { return x < place(i); })
+                               : std::lower_bound(placeOrder_.begin(), placeOrder_.end(), low,
+                                                  [&](size_t i, double x) { return place(i) < x; });
+        for (auto it = begin; it != placeOrder_.end() && (to > from ? place(*it) <= high : place(*it) < high); ++it)
+            due_.push_back(*it);
+    }
+    for (size_t i : whenEntries_)
+        if (driver_[i].fireAt <= nowMs_)
+            due_.push_back(i);
+    for (size_t i : releasing_)
+        if (driver_[i].releaseAt <= nowMs_)
+            due_.push_back(i);
+    std::sort(due_.begin(), due_.end());
+    due_.erase(std::unique(due_.begin(), due_.end()), due_.end());
+}
+
 void Runner::ApplyDriver(double from, double to)
 {
-    for (size_t i = 0; i < s_.driver.size(); ++i) {
+    GatherDue(from, to);
+    for (size_t i : due_) {
         const DriverEntry& d = s_.driver[i];
         DriverState& st = driver_[i];
         if (st.releaseAt <= nowMs_) {
@@ -262,6 +309,9 @@ void Runner::ApplyDriver(double from, double to)
             st.done = true;
         Act(i);
     }
+    releasing_.erase(std::remove_if(releasing_.begin(), releasing_.end(),
+                                    [&](size_t i) { return driver_[i].releaseAt == NEVER; }),
+                     releasing_.end());
 }
 
 /* What a frame shows, in the order the log lists it: handles, lamps and sounds, expectations. */
@@ -348,10 +398,8 @@ void Runner::CheckExpectations(double from, double to)
 /* A "when" condition that becomes true makes its driver entry due, after its delay. */
 void Runner::WatchConditions()
 {
-    for (size_t i = 0; i < s_.driver.size(); ++i) {
+    for (size_t i : whenEntries_) {
         const DriverEntry& d = s_.driver[i];
-        if (d.trigger != Trigger::When)
-            continue;
         DriverState& st = driver_[i];
         const bool now = Holds(d.when);
         if (now && !st.wasTrue && !st.done && st.fireAt == NEVER) {
@@ -408,13 +456,14 @@ std::unique_ptr<PluginHost> LoadedHost(const Scenario& s, const fs::path& librar
     TrainFolder folder;
     folder.libraryName = library.filename().string();
     folder.hasConfig = !s.config.empty();
-    if (folder.hasConfig && !ReadFileToString(s.config, &folder.config))
-        throw Error(Utf8(s.config), 0, "cannot be opened");
+    folder.config = s.configBytes;
     folder.calls = calls;
     try {
         auto host = std::make_unique<PluginHost>(folder);
         host->SetLogging(false);
         return host;
+    } catch (const TrainFolderError& e) {
+        throw Error("footplate", 0, e.what());
     } catch (const PluginLoadError& e) {
         if (!e.entry.empty())
             throw Error(libraryName, 0, "the plug-in lacks the entry point " + e.entry);

@@ -1,7 +1,9 @@
 /*
 ** footplate run SCENARIO.toml [--plugin PATH] [--trace FILE.csv] [--report FILE.html] [--calls FILE] [--quiet]:
 ** reads the scenario, checks the plug-in library, and runs it with the
-** outputs asked for. Every output is a RunSink on the same event stream.
+** outputs asked for. Every output is a RunSink on the same event stream; an
+** output file takes its place only once the run has ended (see OutputFile),
+** and one that would overwrite an input is refused before anything runs.
 */
 #include "commands.h"
 
@@ -14,8 +16,11 @@
 #include "scenario.h"
 #include "trace.h"
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #if defined(_WIN32)
 #  include <windows.h>
@@ -65,6 +70,12 @@ fs::path DefaultPlugin(std::string& looked)
     return {};
 }
 
+void Print(const std::string& line)
+{
+    const std::string text = line + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
 /* The plug-in library to drive: the one named, else the default; throws Error when there is none. */
 fs::path ChosenPlugin(const RunOptions& o)
 {
@@ -94,22 +105,58 @@ fs::path BesideConfig(const fs::path& plugin)
     return config;
 }
 
-/* The call list at path, begun with the configuration and the trace's columns,
-   so that a replay of the calls can write the same trace; throws Error when it cannot be written. */
-std::unique_ptr<CallList> OpenCallList(const std::string& path, const Scenario& scenario)
+/* A trace estimated past this many bytes is announced before the run: a
+   long run at short frames fills a disk without a word otherwise. */
+constexpr double TRACE_NOTICE_BYTES = 4e9;
+
+/* The trace's size, estimated from its columns and frames: bytes. */
+double TraceBytes(const Scenario& s)
 {
-    std::unique_ptr<CallList> calls;
-    try {
-        calls = std::make_unique<CallList>(PathOf(path));
-    } catch (const std::runtime_error& e) {
-        throw Error(path, 0, e.what());
-    }
-    if (!scenario.config.empty())
-        calls->Line("config " + Utf8(fs::absolute(scenario.config)));
-    for (const Channel& c : scenario.fitting.channels)
-        calls->Line(std::string("channel ") + (c.sound ? "sound " : "panel ") + std::to_string(c.index) + " " + c.name);
-    return calls;
+    /* time, location and speed with their decimals, six handles, then each channel (a sound stops at -10000). */
+    double row = 12 + 12 + 8 + 6 * 3;
+    for (const Channel& c : s.fitting.channels)
+        row += c.sound ? 7 : 2;
+    return row * (static_cast<double>(s.durationMs / s.frameMs) + 1);
 }
+
+/* Throws Error when an output names one of the run's inputs or another
+   output. Files are compared by identity, so another spelling of the same
+   file, or a link to it, is found too. */
+void RefuseClashes(const RunOptions& o, const Scenario& scenario, const fs::path& plugin)
+{
+    std::vector<std::pair<fs::path, std::string>> taken = {
+        {PathOf(o.scenario), "the scenario"}, {scenario.config, "the scenario's configuration"},
+        {plugin, "the plug-in"}};
+    const std::pair<const std::string*, const char*> outputs[] = {
+        {&o.trace, "also the trace"}, {&o.report, "also the report"}, {&o.calls, "also the call list"}};
+    for (const auto& [name, what] : outputs) {
+        if (name->empty())
+            continue;
+        const fs::path path = PathOf(*name);
+        for (const auto& [input, inputWhat] : taken)
+            if (!input.empty() && SameFile(path, input))
+                throw Error(*name, 0, "is " + inputWhat + "; an output never overwrites an input or another output");
+        taken.push_back({path, what});
+    }
+}
+
+/* The call list's file, and the list that writes to it, begun with the
+   configuration and the trace's columns, so that a replay of the calls can
+   write the same trace. */
+struct CallsOutput {
+    OutputFile file;
+    CallList   list;
+
+    CallsOutput(const std::string& name, const Scenario& scenario)
+        : file(PathOf(name), name), list([this](const char* data, size_t size) { file.Write(data, size); })
+    {
+        if (!scenario.config.empty())
+            list.Line("config " + Utf8(fs::absolute(scenario.config)));
+        for (const Channel& c : scenario.fitting.channels)
+            list.Line(std::string("channel ") + (c.sound ? "sound " : "panel ") + std::to_string(c.index) + " " +
+                      c.name);
+    }
+};
 
 int Run(const RunOptions& o)
 {
@@ -123,25 +170,43 @@ int Run(const RunOptions& o)
         if (!mismatch.empty())
             throw Error(pluginName, 0, mismatch);
         const Scenario scenario = ReadScenario(o.scenario, BesideConfig(plugin));
+        RefuseClashes(o, scenario, plugin);
 
-        /* Every output is made before the run, so one that cannot be written runs nothing. */
+        /* Every output is made before the run, so one that cannot be written runs nothing;
+           each takes the place of the file it names only once the run has ended. */
         std::vector<std::unique_ptr<RunSink>> outputs;
         outputs.push_back(std::make_unique<LogSink>(stdout, o.quiet));
-        if (!o.trace.empty())
-            outputs.push_back(std::make_unique<TraceSink>(o.trace));
-        if (!o.report.empty())
+        TraceSink* trace = nullptr;
+        if (!o.trace.empty()) {
+            outputs.push_back(std::make_unique<TraceSink>(PathOf(o.trace), o.trace));
+            trace = static_cast<TraceSink*>(outputs.back().get());
+            if (TraceBytes(scenario) > TRACE_NOTICE_BYTES)
+                Print(o.trace + ": note: the trace will take about " +
+                      std::to_string(std::llround(TraceBytes(scenario) / 1e9)) + " GB (" +
+                      std::to_string(scenario.durationMs / scenario.frameMs + 1) + " frames)");
+        }
+        ReportSink* report = nullptr;
+        if (!o.report.empty()) {
             outputs.push_back(std::make_unique<ReportSink>(o.report));
+            report = static_cast<ReportSink*>(outputs.back().get());
+        }
         std::vector<RunSink*> sinks;
         for (auto& output : outputs)
             sinks.push_back(output.get());
-        const std::unique_ptr<CallList> calls = o.calls.empty() ? nullptr : OpenCallList(o.calls, scenario);
+        const std::unique_ptr<CallsOutput> calls =
+            o.calls.empty() ? nullptr : std::make_unique<CallsOutput>(o.calls, scenario);
 
-        const RunSummary summary = RunScenario(scenario, plugin, pluginName, sinks, calls.get());
+        const RunSummary summary = RunScenario(scenario, plugin, pluginName, sinks, calls ? &calls->list : nullptr);
+        if (trace != nullptr)
+            trace->Commit();
+        if (report != nullptr)
+            report->Commit();
+        if (calls != nullptr)
+            calls->file.Commit();
         return summary.failed > 0 ? EXIT_FAILED : EXIT_OK;
     } catch (const Error& e) {
         return ReportError(e);
     } catch (const std::exception& e) {
-        /* The host's own failures (a train folder that cannot be made) are the plug-in's to name. */
         return ReportError(Error(pluginName, 0, e.what()));
     }
 }

@@ -142,6 +142,7 @@ private:
 
     std::string file_;
     fs::path    defaultConfig_;
+    const toml::node* configNode_ = nullptr;   /* the [train] "config" that names the configuration, if any */
     Scenario    s_;
 };
 
@@ -357,11 +358,12 @@ void Reader::ReadTrain(const toml::table& t)
     const fs::path dir = fs::path(file_).parent_path();
     if (auto n = t.get("config")) {
         const std::string name = String(*n, "config");
-        fs::path path = dir / fs::path(std::u8string(name.begin(), name.end()));
+        fs::path path = dir / PathOf(name);
         std::error_code ec;
-        if (!fs::is_regular_file(path, ec))
+        if (!fs::exists(path, ec))
             Fail(*n, "the configuration " + Quote(name) + " cannot be found (looked for " + path.string() + ")");
         s_.config = path;
+        configNode_ = n;
     }
     if (auto n = t.get("brake_notches"))
         s_.brakeNotches = static_cast<int32_t>(Integer(*n, "brake_notches", 1, 255));
@@ -577,9 +579,9 @@ void Reader::ReadExpect(const toml::table& t)
 
 Scenario Reader::Read()
 {
-    std::string text;
-    if (!ReadFileToString(PathOf(file_), &text))
-        throw Error(file_, 0, "cannot be opened");
+    std::string text, reason;
+    if (!ReadInputFile(PathOf(file_), text, reason))
+        throw Error(file_, 0, reason);
 
     const toml::table doc = ParseGuarded(text, file_);
     s_.file = file_;
@@ -593,7 +595,12 @@ Scenario Reader::Read()
     ReadTrain(train);
     const fs::path config = s_.config.empty() ? defaultConfig_ : s_.config;
     s_.config = config;
-    s_.fitting = ReadFitting(config, config.empty() ? "" : config.filename().string());
+    if (!config.empty() && !ReadInputFile(config, s_.configBytes, reason)) {
+        if (configNode_ != nullptr)
+            Fail(*configNode_, "the configuration " + Quote(String(*configNode_, "config")) + " " + reason);
+        throw Error(config.string(), 0, reason);
+    }
+    s_.fitting = ReadFitting(s_.configBytes, config.empty() ? "" : config.filename().string());
     if (auto n = doc.get("run"))
         ReadRun(Table(*n, "run"));
 

@@ -90,6 +90,7 @@ struct Scenario {
 
     /* [train] */
     std::filesystem::path config; /* the ATS.cfg used: the scenario's, else the one beside the plug-in; empty: none */
+    std::string configBytes;      /* its bytes, read once: what the fitting shows is what the plug-in is given */
     int32_t brakeNotches = 8;     /* N; N+1 is the emergency brake */
     int32_t powerNotches = 5;     /* P */
     int32_t startMode = 2;        /* Initialize's start-up brake mode */

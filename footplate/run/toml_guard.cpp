@@ -7,8 +7,6 @@
 */
 #include "toml_guard.h"
 
-#include "common/error.h"
-
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -92,14 +90,137 @@ std::string Hidden(char32_t c)
     return out;
 }
 
+/* Where a character of the file stands, as far as escapes go: only a basic
+   string, on one line or several, reads a backslash as an escape. */
+enum class Lexeme { Bare, Comment, Basic, MultiBasic, Literal, MultiLiteral };
+
+/* The number of times c repeats from i, at most most. */
+size_t Run(std::string_view text, size_t i, char c, size_t most)
+{
+    size_t n = 0;
+    while (i + n < text.size() && text[i + n] == c && n < most)
+        ++n;
+    return n;
+}
+
+/* The lexeme after the delimiter at i, and the delimiter's length; length 0 when none is at i. */
+size_t Delimiter(std::string_view text, size_t i, Lexeme& lexeme)
+{
+    const char c = text[i];
+    switch (lexeme) {
+    case Lexeme::Bare:
+        if (c == '#') {
+            lexeme = Lexeme::Comment;
+            return 1;
+        }
+        if (c == '"' || c == '\'') {
+            const bool multi = Run(text, i, c, 3) == 3;
+            lexeme = c == '"' ? (multi ? Lexeme::MultiBasic : Lexeme::Basic)
+                              : (multi ? Lexeme::MultiLiteral : Lexeme::Literal);
+            return multi ? 3 : 1;
+        }
+        return 0;
+    case Lexeme::Comment:
+        if (c != '\n')
+            return 0;
+        lexeme = Lexeme::Bare;
+        return 1;
+    case Lexeme::Basic:
+    case Lexeme::Literal:
+        if (c != '\n' && c != (lexeme == Lexeme::Basic ? '"' : '\''))
+            return 0;
+        lexeme = Lexeme::Bare;
+        return 1;
+    case Lexeme::MultiBasic:
+    case Lexeme::MultiLiteral: {
+        /* Up to two quotes before the closing three belong to the string. */
+        const size_t quotes = Run(text, i, lexeme == Lexeme::MultiBasic ? '"' : '\'', 5);
+        if (quotes < 3)
+            return 0;
+        lexeme = Lexeme::Bare;
+        return quotes;
+    }
+    }
+    return 0;
+}
+
+/* A text from the document as the file wrote it: each hiding pair restored.
+   A mark standing alone becomes lone: a message quotes one character, the
+   first of a pair. */
+std::string Restored(std::string_view text, std::string_view lone)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        char32_t c = 0, next = 0;
+        const size_t length = DecodeUtf8(text, i, c);
+        if (length != 0 && c == HIDE_MARK && i + length < text.size()) {
+            const size_t nextLength = DecodeUtf8(text, i + length, next);
+            const char32_t unsafe = next > HIDE_MARK ? UnsafeOfRank(static_cast<long>(next - HIDE_MARK - 1)) : 0;
+            if (nextLength != 0 && (next == HIDE_MARK || unsafe != 0)) {
+                AppendUtf8(out, next == HIDE_MARK ? HIDE_MARK : unsafe);
+                i += length + nextLength;
+                continue;
+            }
+        }
+        if (length != 0 && c == HIDE_MARK && !lone.empty()) {
+            out.append(lone);
+            i += length;
+            continue;
+        }
+        const size_t n = length == 0 ? 1 : length;
+        out.append(text.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+/* The file's own character that the hidden text holds at a place toml++
+   names (line and column, in code points, from 1), or the first one hidden on
+   that line; empty when none is hidden there. */
+std::string HiddenCharacterAt(std::string_view hidden, const toml::source_position& at)
+{
+    size_t i = 0;
+    for (toml::source_index line = 1; line < at.line && i < hidden.size(); ++i)
+        if (hidden[i] == '\n')
+            ++line;
+    const size_t lineStart = i;
+    auto pairAt = [&](size_t k) {
+        char32_t first = 0, second = 0;
+        const size_t n = DecodeUtf8(hidden, k, first);
+        if (n == 0 || first != HIDE_MARK || k + n >= hidden.size())
+            return std::string();
+        const size_t m = DecodeUtf8(hidden, k + n, second);
+        const std::string restored = m == 0 ? std::string() : Restored(hidden.substr(k, n + m), {});
+        return restored == hidden.substr(k, n + m) ? std::string() : restored;
+    };
+    for (toml::source_index column = 1; column < at.column && i < hidden.size() && hidden[i] != '\n'; ++column) {
+        char32_t c = 0;
+        const size_t n = DecodeUtf8(hidden, i, c);
+        i += n == 0 ? 1 : n;
+    }
+    if (std::string here = pairAt(i); !here.empty())
+        return here;
+    for (size_t k = lineStart; k < hidden.size() && hidden[k] != '\n'; ++k)
+        if (std::string first = pairAt(k); !first.empty())
+            return first;
+    return "";
+}
+
 } // namespace
 
 std::string HideUnsafeCodePoints(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
+    Lexeme lexeme = Lexeme::Bare;
     for (size_t i = 0; i < text.size();) {
-        if (text[i] == '\\') {
+        if (const size_t delimiter = Delimiter(text, i, lexeme); delimiter != 0) {
+            out.append(text.substr(i, delimiter));
+            i += delimiter;
+            continue;
+        }
+        if (text[i] == '\\' && (lexeme == Lexeme::Basic || lexeme == Lexeme::MultiBasic)) {
             size_t run = i;
             while (run < text.size() && text[run] == '\\')
                 ++run;
@@ -121,8 +242,12 @@ std::string HideUnsafeCodePoints(std::string_view text)
                                   static_cast<unsigned>(second));
                     out += hex;
                     i += 1 + digits;
+                    continue;
                 }
             }
+            /* An escaped quote does not end the string. */
+            if (escaping && i < text.size() && static_cast<unsigned char>(text[i]) < 0x80)
+                out += text[i++];
             continue;
         }
         char32_t c = 0;
@@ -142,34 +267,17 @@ std::string HideUnsafeCodePoints(std::string_view text)
 
 std::string RestoreCodePoints(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        char32_t c = 0, next = 0;
-        const size_t length = DecodeUtf8(text, i, c);
-        if (length != 0 && c == HIDE_MARK && i + length < text.size()) {
-            const size_t nextLength = DecodeUtf8(text, i + length, next);
-            const char32_t unsafe = next > HIDE_MARK ? UnsafeOfRank(static_cast<long>(next - HIDE_MARK - 1)) : 0;
-            if (nextLength != 0 && (next == HIDE_MARK || unsafe != 0)) {
-                AppendUtf8(out, next == HIDE_MARK ? HIDE_MARK : unsafe);
-                i += length + nextLength;
-                continue;
-            }
-        }
-        const size_t n = length == 0 ? 1 : length;
-        out.append(text.substr(i, n));
-        i += n;
-    }
-    return out;
+    return Restored(text, {});
 }
-
 
 toml::table ParseGuarded(std::string_view text, const std::string& file)
 {
+    const std::string hidden = HideUnsafeCodePoints(text);
     try {
-        return toml::parse(HideUnsafeCodePoints(text), file);
+        return toml::parse(hidden, file);
     } catch (const toml::parse_error& e) {
-        throw Error(file, static_cast<int>(e.source().begin.line), RestoreCodePoints(e.description()));
+        throw Error(file, static_cast<int>(e.source().begin.line),
+                    Restored(e.description(), HiddenCharacterAt(hidden, e.source().begin)));
     }
 }
 

@@ -27,9 +27,9 @@ constexpr char32_t HIDE_MARK = 0xE000;
 
 /* The text toml++ is given: each unsafe code point becomes HIDE_MARK, HIDE_MARK
    + 1 + its rank among them, and a HIDE_MARK of the file's own HIDE_MARK twice;
-   so do the \u and \U escapes of them (also in a literal string, where they
-   are no escape: the one text read otherwise than written). Other bytes stay
-   as they are, for toml++ to report. */
+   so do the \u and \U escapes of them in basic strings (elsewhere a backslash
+   is no escape, and the text stays as written). Other bytes stay as they are,
+   for toml++ to report. */
 std::string HideUnsafeCodePoints(std::string_view text);
 
 /* A text taken from the guarded document (a key, a string, a parse error's
@@ -37,7 +37,8 @@ std::string HideUnsafeCodePoints(std::string_view text);
 std::string RestoreCodePoints(std::string_view text);
 
 /* Parses text, the contents of file, through the guard. Throws Error at the
-   line of the first parse error, with toml++'s description as written. */
+   line of the first parse error, with toml++'s description as written: a
+   character it quotes alone is the file's own at that place. */
 toml::table ParseGuarded(std::string_view text, const std::string& file);
 
 } // namespace footplate

@@ -5,9 +5,9 @@
 */
 #include "trace.h"
 
-#include "common/error.h"
-#include "common/files.h"
 #include "common/numbers.h"
+
+#include <string>
 
 namespace footplate {
 
@@ -29,22 +29,7 @@ std::string Field(const std::string& name)
 
 } // namespace
 
-TraceSink::TraceSink(const std::string& path)
-{
-#if defined(_WIN32)
-    file_ = _wfopen(PathOf(path).c_str(), L"wb");
-#else
-    file_ = std::fopen(PathOf(path).c_str(), "wb");
-#endif
-    if (file_ == nullptr)
-        throw Error(path, 0, "cannot be written");
-}
-
-TraceSink::~TraceSink()
-{
-    if (file_ != nullptr)
-        std::fclose(file_);
-}
+TraceSink::TraceSink(const std::filesystem::path& path, const std::string& name) : file_(path, name) {}
 
 void TraceSink::Begin(const RunInfo& info)
 {
@@ -54,7 +39,7 @@ void TraceSink::Begin(const RunInfo& info)
         (c.sound ? sound_ : panel_).push_back(c.index);
     }
     header += "\n";
-    std::fwrite(header.data(), 1, header.size(), file_);
+    file_.Write(header);
     row_.resize(NUMBER_ROOM * (9 + panel_.size() + sound_.size()) + 400);
 }
 
@@ -80,12 +65,7 @@ void TraceSink::OnFrame(const FrameState& f)
         p = PutInt(p, f.sound[i]);
     }
     *p++ = '\n';
-    std::fwrite(row_.data(), 1, static_cast<size_t>(p - row_.data()), file_);
-}
-
-void TraceSink::End(const RunSummary&)
-{
-    std::fflush(file_);
+    file_.Write(row_.data(), static_cast<size_t>(p - row_.data()));
 }
 
 } // namespace footplate

@@ -6,10 +6,10 @@
 #ifndef FOOTPLATE_TRACE_H
 #define FOOTPLATE_TRACE_H
 
-#include "common/error.h"
 #include "events.h"
+#include "common/files.h"
 
-#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,19 +17,20 @@ namespace footplate {
 
 class TraceSink : public RunSink {
 public:
-    /* Opens the file at path (UTF-8, as the user named it) for writing; throws Error when it cannot. */
-    explicit TraceSink(const std::string& path);
-    ~TraceSink() override;
-    TraceSink(const TraceSink&) = delete;
-    TraceSink& operator=(const TraceSink&) = delete;
+    /* Makes the trace's file beside path (name as messages show it); throws
+       Error when it cannot. Every write throws Error on failure. */
+    TraceSink(const std::filesystem::path& path, const std::string& name);
 
     void Begin(const RunInfo& info) override;
     void OnEvent(const Event&) override {}
     void OnFrame(const FrameState& frame) override;
-    void End(const RunSummary&) override;
+    void End(const RunSummary&) override {}
+
+    /* After End: puts the trace in place of the file named (see OutputFile). */
+    void Commit() { file_.Commit(); }
 
 private:
-    std::FILE*        file_;
+    OutputFile        file_;
     std::vector<char> row_;        /* one row's bytes, reused every frame */
     std::vector<int>  panel_;      /* panel indices of the columns, in order */
     std::vector<int>  sound_;      /* then the sound indices */

@@ -24,8 +24,8 @@ const std::filesystem::path FIXTURES = FOOTPLATE_CHECK_FIXTURES;
 
 std::string Bytes(const std::filesystem::path& file)
 {
-    std::string bytes;
-    EXPECT_TRUE(ReadFileToString(file, &bytes)) << file;
+    std::string bytes, reason;
+    EXPECT_TRUE(ReadInputFile(file, bytes, reason)) << file << ": " << reason;
     return bytes;
 }
 
@@ -414,14 +414,21 @@ TEST(Check, TheCatalogueHoldsEachCodeAtItsPlace)
 
 TEST(Check, AFileThatCannotBeReadIsAnErrorNamingIt)
 {
-    for (const char* name : {"no-such-file.cfg", ""}) {   // nothing to read; the fixtures folder itself
-        const std::filesystem::path file = FIXTURES / name;
+    struct Row {
+        const char* name;
+        const char* why;
+    } rows[] = {
+        {"no-such-file.cfg", "cannot be read: No such file or directory"},
+        {"", "is a folder, not a file"},   // the fixtures folder itself
+    };
+    for (const Row& row : rows) {
+        const std::filesystem::path file = FIXTURES / row.name;
         SCOPED_TRACE(file.string());
         try {
             CheckConfig(file);
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), file.string() + ": error: cannot read the file");
+            EXPECT_EQ(std::string(e.what()), file.string() + ": error: " + row.why);
         }
     }
 }

@@ -2,13 +2,14 @@
 ** The report page, fed directly with the events and frames of made-up runs:
 ** which rows it draws, how failures and the log appear, that its size does not
 ** grow with the length of the run nor its log past a page's worth, and what
-** happens when it cannot be written.
+** happens when it cannot be written or is never committed.
 */
 #include "common/files.h"
 #include "run/report.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -58,10 +59,20 @@ FrameState Frame(int64_t n, const Cab& cab)
     return f;
 }
 
+/* The names of the files in a folder. */
+std::vector<std::string> FilesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::string Slurp(const fs::path& path)
 {
-    std::string bytes;
-    EXPECT_TRUE(ReadFileToString(path, &bytes)) << path;
+    std::string bytes, reason;
+    EXPECT_TRUE(ReadInputFile(path, bytes, reason)) << path << ": " << reason;
     return bytes;
 }
 
@@ -91,8 +102,11 @@ protected:
             report.OnFrame(Frame(n, cab));
         }
         EXPECT_NO_THROW(report.End({frames, 0, 0}));
-        EXPECT_FALSE(fs::exists(path + ".part"));
-        return Slurp(path);
+        EXPECT_NO_THROW(report.Commit());
+        EXPECT_EQ(FilesIn(dir), std::vector<std::string>{name}) << "nothing but the page is left";
+        const std::string page = Slurp(path);
+        fs::remove(path);
+        return page;
     }
 };
 
@@ -134,6 +148,7 @@ TEST_F(Report, ListsTheEventLogAndMarksFailedExpectationsInRed)
     for (int64_t n = 0; n <= 500; ++n)
         report.OnFrame(Frame(n, cab));
     report.End({501, 3, 1});
+    report.Commit();
     const std::string page = Slurp(path);
 
     EXPECT_NE(page.find("class=\"status fail\">3 passed, 1 failed<"), std::string::npos);
@@ -163,22 +178,34 @@ TEST_F(Report, CutsALongLogShortButKeepsEveryFailure)
                     "brake 8", "brake 0"});
     report.OnFrame(Frame(0, cab));
     report.End({1, 0, 1});
+    report.Commit();
     const std::string page = Slurp(path);
 
     EXPECT_NE(page.find("<p>10000 later events are left out here"), std::string::npos);
     EXPECT_NE(page.find("expect FAILED (line 9): brake 8; seen: brake 0"), std::string::npos);
 }
 
-TEST_F(Report, OfARunThatNeverEndedLeavesNothingBehind)
+TEST_F(Report, NeverCommittedLeavesTheFileNamedAsItWas)
 {
-    const std::string path = In("unended.html");
-    {
-        ReportSink report(path);
-        report.Begin(Info(10));
-        report.OnEvent({EventKind::Beacon, 2.0, 40.0, 72.0, "beacon aws (44000) signal 1 data 0", -1, 0, 12, {}, {}});
+    for (const char* before : {"", "an older report\n"}) {
+        SCOPED_TRACE(before);
+        const fs::path path = dir / "unended.html";
+        if (*before != '\0')
+            std::ofstream(path, std::ios::binary) << before;
+        {
+            ReportSink report(path.string());
+            report.Begin(Info(10));
+            report.OnEvent({EventKind::Beacon, 2.0, 40.0, 72.0, "beacon aws (44000) signal 1 data 0", -1, 44000, 12, {}, {}});
+            report.End({1, 0, 0});
+        }
+        if (*before == '\0') {
+            EXPECT_EQ(FilesIn(dir), std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"unended.html"});
+            EXPECT_EQ(Slurp(path), before);
+        }
+        fs::remove(path);
     }
-    EXPECT_FALSE(fs::exists(path));
-    EXPECT_FALSE(fs::exists(path + ".part"));
 }
 
 TEST_F(Report, ThatCannotBeWrittenIsRefusedBeforeTheRun)
@@ -188,9 +215,9 @@ TEST_F(Report, ThatCannotBeWrittenIsRefusedBeforeTheRun)
         ReportSink report(path);
         ADD_FAILURE() << "a report in a folder that does not exist was made";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), path + ": error: cannot write the report");
+        EXPECT_EQ(std::string(e.what()), path + ": error: cannot be written: No such file or directory");
     }
-    EXPECT_FALSE(fs::exists(path + ".part"));
+    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{});
 }
 
 } // namespace

@@ -38,7 +38,7 @@ same_list() { # wanted, got
 }
 
 # The example trains ship their configurations and scenarios, as the repository holds them.
-examples=$(git ls-files -- examples/emu examples/dmu examples/steam | grep -E '\.(cfg|toml)$')
+examples=$(git ls-files -- examples/emu examples/dmu examples/steam | grep -E '\.(cfg|toml)$'; git ls-files -- examples/routes)
 trains() { # each example train has its ATS.cfg and at least one scenario
   local train
   for train in emu dmu steam; do
@@ -62,8 +62,10 @@ win32/ATS.dll
 win32/ATS.cfg
 win64/ATS.dll
 win64/ATS.cfg
+docs/getting-started.html
 docs/configuration.html
 docs/scenario.html
+docs/routes.html
 docs/openbve.html
 $openbve_files
 $examples
@@ -73,8 +75,10 @@ linux_files=$(sed '/^$/d' <<EOF | LC_ALL=C sort
 INSTALL.txt
 footplate
 ATS.dll
+docs/getting-started.html
 docs/configuration.html
 docs/scenario.html
+docs/routes.html
 docs/openbve.html
 $openbve_files
 $examples

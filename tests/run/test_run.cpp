@@ -9,12 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -27,8 +30,8 @@ struct Result {
 
 std::string ReadFile(const std::string& path)
 {
-    std::string bytes;
-    footplate::ReadFileToString(path, &bytes);   /* a file the program did not write reads empty */
+    std::string bytes, reason;
+    footplate::ReadInputFile(path, bytes, reason);   /* a file the program did not write reads empty */
     return bytes;
 }
 
@@ -61,6 +64,8 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
         Write("ATS.cfg", CONFIG);
+        /* The train folders of the runs go here, so that a test sees what a run leaves behind. */
+        std::filesystem::create_directory(Path("tmp"));
     }
     void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
@@ -81,10 +86,29 @@ protected:
             std::system(("mkdir -p '" + Path("train") + "' && cp '" + plugin + "' '" + use + "' && cp '" +
                          Path("ATS.cfg") + "' '" + Path("train/ATS.cfg") + "'").c_str());
         }
-        std::string command = "cd '" + dir_ + "' && FOOTPLATE_RECORD='" + Path("calls.txt") + "' '" +
-                              FOOTPLATE_PROGRAM + "' run " + args + " --plugin '" + use + "' >out.txt 2>err.txt";
+        return Tool("run " + args + " --plugin '" + use + "'");
+    }
+
+    /* Runs "footplate ARGS" in the test's folder; stdout goes to out.txt unless args redirect it. */
+    Result Tool(const std::string& args, const std::string& tmpdir = "tmp")
+    {
+        std::string command = "cd '" + dir_ + "' && TMPDIR='" + tmpdir + "' FOOTPLATE_RECORD='" + Path("calls.txt") +
+                              "' '" + FOOTPLATE_PROGRAM + "' " + args + " >out.txt 2>err.txt";
+        if (args.find('>') != std::string::npos)
+            command = "cd '" + dir_ + "' && TMPDIR='" + tmpdir + "' '" + FOOTPLATE_PROGRAM + "' " + args + " 2>err.txt";
+        std::remove(Path("out.txt").c_str());
         int raw = std::system(command.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(Path("out.txt")), ReadFile(Path("err.txt"))};
+    }
+
+    /* The names in a folder of the test's, sorted. */
+    std::vector<std::string> FilesIn(const std::string& name = ".")
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Path(name)))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     /* The calls the recording plug-in received. */
@@ -227,6 +251,33 @@ TEST_F(RunTest, TextOutsideAsciiIsReadAsWrittenAndItsSlipsReported)
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err.rfind(c.error, 0), 0u) << r.err;
         EXPECT_EQ(r.out, "");
+    }
+    /* A backslash is an escape only in a basic string: elsewhere the text is the file's, byte for byte. */
+    const struct {
+        const char* reason;
+        std::string title, shown;
+    } strings[] = {
+        {"a literal string", "'\\u00e9 \\u00a1 \\uE000'", "\\u00e9 \\u00a1 \\uE000"},
+        {"a multi-line literal string ending in quotes", "'''\\u00a1 \xc2\xa1'''''", "\\u00a1 \xc2\xa1''"},
+        {"a basic string with an escaped quote before the character", "\"\\\"\xc2\xa1\\u00a1\"", "\"\xc2\xa1\xc2\xa1"},
+        {"a multi-line basic string ending in quotes", "\"\"\"\\u00a1\"\"\"\"\"", "\xc2\xa1\"\""},
+    };
+    for (const auto& c : strings) {
+        SCOPED_TRACE(c.reason);
+        Write("s.toml", "# \\u00a1 in a comment\ntitle = " + c.title + "\n[run]\nduration_s = 0.02\n");
+        Result r = Run("s.toml");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n')), c.shown);
+    }
+
+    /* A message that quotes the character toml++ stopped at quotes the file's own. */
+    for (const char* scenario : {"\xc3\xa9 = 1\n", "title = \"x\"\n\xc3\xa9x = 1\n"}) {
+        SCOPED_TRACE(scenario);
+        Write("s.toml", scenario);
+        Result r = Run("s.toml");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("saw '\xc3\xa9'"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("\xee\x80\x80"), std::string::npos) << r.err;
     }
 }
 
@@ -556,7 +607,7 @@ TEST_F(RunTest, ATraceOrCallListThatCannotBeWrittenRunsNothing)
         SCOPED_TRACE(option);
         Result r = Run(std::string("s.toml ") + option + " no/such/folder/t.csv", RECORDING_PLUGIN);
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, "no/such/folder/t.csv: error: cannot be written\n");
+        EXPECT_EQ(r.err, "no/such/folder/t.csv: error: cannot be written: No such file or directory\n");
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(Calls(), std::vector<std::string>{});
     }
@@ -570,6 +621,247 @@ TEST_F(RunTest, TheDefaultPluginIsTheOneBesideTheProgramWithItsConfiguration)
     /* The build folder's ATS.dll has no configuration beside it: nothing fitted, no channel. */
     EXPECT_EQ(Lines(ReadFile(Path("t.csv")))[0],
               "time_s,location_m,speed_kmh,brake,power,reverser,driver_brake,driver_power,driver_reverser");
+}
+
+TEST_F(RunTest, AnOutputTakesItsPlaceOnlyWhenTheRunEnds)
+{
+    Write("ATS.cfg", RECORDING_CONFIG);
+    Write("s.toml", "[run]\nduration_s = 0.1\n");
+    const std::string page = "<!DOCTYPE html>";
+    const std::string header = "time_s,location_m,speed_kmh,";
+    struct Case {
+        const char* reason;
+        std::string args, plugin;
+        std::vector<std::pair<std::string, std::string>> before;  /* files written first: name, bytes */
+        int status;
+        std::vector<std::pair<std::string, std::string>> after;   /* name, the bytes it starts with */
+        std::vector<std::string> files;                           /* everything in the folder after */
+    } cases[] = {
+        {"a plug-in that cannot run leaves an older report", "s.toml --report r.html", LACKING_PLUGIN,
+         {{"r.html", "the older report\n"}}, 2, {{"r.html", "the older report\n"}}, {"r.html"}},
+        {"a report that cannot be made leaves an older trace", "s.toml --trace t.csv --report no/r.html",
+         RECORDING_PLUGIN, {{"t.csv", "old\n"}}, 2, {{"t.csv", "old\n"}}, {"t.csv"}},
+        {"a plug-in that cannot run leaves an older trace", "s.toml --trace t.csv", LACKING_PLUGIN,
+         {{"t.csv", "old\n"}}, 2, {{"t.csv", "old\n"}}, {"t.csv"}},
+        {"a run that ends replaces both", "s.toml --trace t.csv --report r.html", RECORDING_PLUGIN,
+         {{"t.csv", "old\n"}, {"r.html", "old\n"}}, 0, {{"t.csv", header}, {"r.html", page}}, {"r.html", "t.csv"}},
+        {"a file of the report's name with .part is not the report's to touch", "s.toml --report r.html",
+         RECORDING_PLUGIN, {{"r.html.part", "mine\n"}}, 0, {{"r.html.part", "mine\n"}, {"r.html", page}},
+         {"r.html", "r.html.part"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        std::filesystem::remove_all(Path("out"));
+        std::filesystem::create_directory(Path("out"));
+        for (const auto& [name, bytes] : c.before)
+            Write("out/" + name, bytes);
+        std::string args = c.args;
+        for (const char* output : {"--trace ", "--report "})
+            if (size_t at = args.find(output); at != std::string::npos)
+                args.insert(at + std::string(output).size(), "out/");
+        Result r = Run(args, c.plugin);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        for (const auto& [name, start] : c.after)
+            EXPECT_EQ(ReadFile(Path("out/" + name)).substr(0, start.size()), start) << name;
+        EXPECT_EQ(FilesIn("out"), c.files) << "nothing of the run's own is left beside the outputs";
+    }
+
+    /* A folder in the way of the report's part file, as the report once named it. */
+    std::filesystem::remove_all(Path("out"));
+    std::filesystem::create_directories(Path("out/r.html.part"));
+    EXPECT_EQ(Run("s.toml --report out/r.html", RECORDING_PLUGIN).status, 0);
+    EXPECT_EQ(ReadFile(Path("out/r.html")).substr(0, page.size()), page);
+    EXPECT_TRUE(std::filesystem::is_directory(Path("out/r.html.part")));
+}
+
+TEST_F(RunTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingRuns)
+{
+    Write("ATS.cfg", RECORDING_CONFIG);
+    Write("s.toml", "[run]\nduration_s = 0.1\n");
+    Write("other.toml", "[train]\nconfig = \"train/ATS.cfg\"\n[run]\nduration_s = 0.1\n");
+    Run("s.toml", RECORDING_PLUGIN);   /* makes train/ with its ATS.dll and ATS.cfg */
+    std::filesystem::create_symlink(Path("s.toml"), Path("link.toml"));
+    const std::string clash = "; an output never overwrites an input or another output";
+    struct Case {
+        const char* reason;
+        std::string args;
+        std::string error;
+    } cases[] = {
+        {"the trace onto the scenario", "s.toml --trace s.toml", "s.toml: error: is the scenario" + clash},
+        {"the report onto the scenario, spelt otherwise", "s.toml --report ./train/../s.toml",
+         "./train/../s.toml: error: is the scenario" + clash},
+        {"the trace onto a link to the scenario", "s.toml --trace link.toml", "link.toml: error: is the scenario" + clash},
+        {"the trace onto the configuration beside the plug-in", "s.toml --trace train/ATS.cfg",
+         "train/ATS.cfg: error: is the scenario's configuration" + clash},
+        {"the report onto the configuration the scenario names", "other.toml --report train/ATS.cfg",
+         "train/ATS.cfg: error: is the scenario's configuration" + clash},
+        {"the report onto the plug-in", "s.toml --report train/ATS.dll", "train/ATS.dll: error: is the plug-in" + clash},
+        {"both outputs onto one new file", "s.toml --trace x.csv --report x.csv", "x.csv: error: is also the trace" + clash},
+        {"the call list onto the scenario", "s.toml --calls s.toml", "s.toml: error: is the scenario" + clash},
+        {"the call list onto the report", "s.toml --report x.csv --calls x.csv", "x.csv: error: is also the report" + clash},
+    };
+    const std::vector<std::string> inputs = {"s.toml", "other.toml", "train/ATS.cfg", "train/ATS.dll"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        std::vector<std::string> before;
+        for (const std::string& name : inputs)
+            before.push_back(ReadFile(Path(name)));
+        std::remove(Path("calls.txt").c_str());
+        std::string command = "run " + c.args + " --plugin train/ATS.dll";
+        Result r = Tool(command);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.error + "\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(Calls(), std::vector<std::string>{}) << "nothing ran";
+        for (size_t i = 0; i < inputs.size(); ++i)
+            EXPECT_EQ(ReadFile(Path(inputs[i])), before[i]) << inputs[i];
+        EXPECT_FALSE(std::filesystem::exists(Path("x.csv")));
+    }
+}
+
+TEST_F(RunTest, AnOutputThatCannotBeWrittenWholeIsAnError)
+{
+    Write("ATS.cfg", RECORDING_CONFIG);
+    Write("s.toml", "[run]\nduration_s = 1\n");
+    /* A run of twenty days at 1 ms frames: its trace is announced, and the full disk stops it at once. */
+    Write("long.toml", "[run]\nframe_ms = 1\nduration_s = 1728000\n");
+    Run("s.toml", RECORDING_PLUGIN);   /* makes train/ */
+    struct Case {
+        const char* reason;
+        std::string args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"the trace onto a full disk", "run s.toml --plugin train/ATS.dll --trace /dev/full", 2,
+         "/dev/full: error: cannot be written: No space left on device\n"},
+        {"the report onto a full disk", "run s.toml --plugin train/ATS.dll --report /dev/full --quiet", 2,
+         "/dev/full: error: cannot be written: No space left on device\n"},
+        {"a trace far too long for the disk", "run long.toml --plugin train/ATS.dll --trace /dev/full", 2,
+         "/dev/full: note: the trace will take about 102 GB (1728000001 frames)\n"
+         "/dev/full: error: cannot be written: No space left on device\n"},
+        {"the log onto a full disk", "run s.toml --plugin train/ATS.dll >/dev/full", 2,
+         "footplate: error: the log cannot be written: No space left on device\n"},
+        {"the key reference onto a full disk", "keys >/dev/full", 2, "footplate: error: standard output cannot be written\n"},
+        {"the findings onto a full disk", "check ATS.cfg --values >/dev/full", 2,
+         "footplate: error: standard output cannot be written\n"},
+        {"a device that takes everything is written, not replaced", "run s.toml --plugin train/ATS.dll --trace /dev/null",
+         0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        Result r = Tool(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+    }
+    struct stat null {};
+    ASSERT_EQ(stat("/dev/null", &null), 0);
+    EXPECT_TRUE(S_ISCHR(null.st_mode));
+    EXPECT_EQ(FilesIn("tmp"), std::vector<std::string>{}) << "no train folder is left behind";
+}
+
+TEST_F(RunTest, AnInputThatIsNoFileOrFarTooLargeIsRefused)
+{
+    std::filesystem::create_directory(Path("folder.toml"));
+    std::filesystem::create_symlink("loop.toml", Path("loop.toml"));
+    ASSERT_EQ(mkfifo(Path("fifo.toml").c_str(), 0600), 0);
+    /* A sparse file: 33 MiB long, none of it on the disk. */
+    std::filesystem::resize_file((std::ofstream(Path("huge.toml")), Path("huge.toml")), 33u << 20);
+    struct Case {
+        const char* reason;
+        std::string file;
+        std::string error;   /* after "FILE: error: " */
+    } cases[] = {
+        {"a folder", "folder.toml", "is a folder, not a file"},
+        {"memory that cannot be read", "/proc/self/mem", "cannot be read: Input/output error"},
+        {"a link to itself", "loop.toml", "cannot be read: Too many levels of symbolic links"},
+        {"a device without end", "/dev/zero", "is not a regular file (a device, a pipe or a socket)"},
+        {"a pipe no one writes", "fifo.toml", "is not a regular file (a device, a pipe or a socket)"},
+        {"far larger than any real one", "huge.toml",
+         "is 33 MiB, far larger than any scenario or configuration (at most 32 MiB are read)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        for (const char* command : {"run", "check"}) {
+            SCOPED_TRACE(command);
+            Result r = Tool(std::string(command) + " " + c.file);
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.err, c.file + ": error: " + c.error + "\n");
+            EXPECT_EQ(r.out, "");
+        }
+    }
+}
+
+TEST_F(RunTest, AConfigurationThatCannotBeReadIsNamedWithTheScenariosLine)
+{
+    std::filesystem::create_directory(Path("folder.cfg"));
+    std::filesystem::resize_file((std::ofstream(Path("huge.cfg")), Path("huge.cfg")), 40u << 20);
+    Write("locked.cfg", CONFIG);
+    std::filesystem::permissions(Path("locked.cfg"), std::filesystem::perms::none);
+    struct Case {
+        const char* config;
+        std::string error;
+    } cases[] = {
+        {"folder.cfg", "is a folder, not a file"},
+        {"/proc/self/mem", "cannot be read: Input/output error"},
+        {"/dev/zero", "is not a regular file (a device, a pipe or a socket)"},
+        {"huge.cfg", "is 40 MiB, far larger than any scenario or configuration (at most 32 MiB are read)"},
+        /* the superuser reads any file: then this row reads the file and runs */
+        {"locked.cfg", geteuid() == 0 ? "" : "cannot be read: Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        Write("s.toml", std::string("title = \"x\"\n[train]\nconfig = \"") + c.config + "\"\n[run]\nduration_s = 0.1\n");
+        Result r = Run("s.toml");
+        if (c.error.empty()) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "s.toml:3: error: the configuration \"" + std::string(c.config) + "\" " + c.error + "\n");
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(RunTest, APluginCutShortIsRefusedAndLeavesNoTrainFolder)
+{
+    Write("s.toml", "[run]\nduration_s = 1\n");
+    const std::string whole = ReadFile(FOOTPLATE_PLUGIN);
+    Write("cut.dll", whole.substr(0, 20000));
+    Result r = Run("s.toml --trace t.csv --report r.html", Path("cut.dll"));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind(Path("cut.dll") + ": error: cut short: its headers place ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(" bytes, the file holds 20000 (a copy or download that did not finish?)\n"), std::string::npos);
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(std::filesystem::exists(Path("t.csv")));
+    EXPECT_FALSE(std::filesystem::exists(Path("r.html")));
+    EXPECT_EQ(FilesIn("tmp"), std::vector<std::string>{});
+}
+
+TEST_F(RunTest, ATrainFolderWhosePathThePluginCannotHoldIsRefused)
+{
+    Write("ATS.cfg", RECORDING_CONFIG);
+    Write("s.toml", "[run]\nduration_s = 0.1\n");
+    /* With the train folder's name and ATS.dll, the plug-in's path passes 271 characters. */
+    const std::string deep = "tmp/" + std::string(200, 'a') + "/" + std::string(60, 'b');
+    std::filesystem::create_directories(Path(deep));
+    Run("s.toml", RECORDING_PLUGIN);   /* makes train/ */
+    std::remove(Path("calls.txt").c_str());
+    Result r = Tool("run s.toml --plugin train/ATS.dll", Path(deep));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("footplate: error: the plug-in's copy would lie at a path of ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("at most 271: set TMPDIR (TMP on Windows) to a shorter folder\n"), std::string::npos) << r.err;
+    EXPECT_EQ(Calls(), std::vector<std::string>{});
+    EXPECT_EQ(FilesIn(deep), std::vector<std::string>{});
+}
+
+TEST_F(RunTest, ARunOfRaindropsPastTheLastElementFitsNoElement)
+{
+    /* The first drop at the highest number: the drops after it lie past every element. */
+    Write("ATS.cfg", "RainDrop1.bmp=2147483647\nRainDropCount=2\n");
+    Write("s.toml", "[[expect]]\nat_s = 0\npanel = { \"RainDrop1.bmp#2\" = 0 }\n");
+    Result r = Run("s.toml");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "s.toml:3: error: \"RainDrop1.bmp#2\" is not fitted: ATS.cfg places no panel element there\n");
 }
 
 } // namespace

@@ -13,8 +13,8 @@ using namespace footplate;
 
 TEST(ScenarioDoc, BeaconTypesAreThoseOfThePluginsTable)
 {
-    std::string page;
-    ASSERT_TRUE(ReadFileToString(FOOTPLATE_SCENARIO_DOC, &page));
+    std::string page, reason;
+    ASSERT_TRUE(ReadInputFile(FOOTPLATE_SCENARIO_DOC, page, reason));
     EXPECT_EQ(WithBeaconTypes(page), page) << "run scripts/make-docs.sh";
 
     /* The markers are in place, so a table that drifted is written afresh. */

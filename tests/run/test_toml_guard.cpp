@@ -103,14 +103,18 @@ TEST(TomlGuard, HidesTheEscapesOfUnsafeCodePointsAndOnlyRealEscapes)
         const char* written;
         const char* hidden;
     } cases[] = {
-        {"\\u of an unsafe code point", R"(\u00E9)", R"(\uE000\uE049)"},
-        {"\\U of an unsafe code point", R"(\U000000E9)", R"(\uE000\uE049)"},
-        {"\\u of the mark", R"(\uE000)", R"(\uE000\uE000)"},
-        {"\\u of a safe code point", R"(\u0041)", R"(\u0041)"},
-        {"an escaped backslash, then letters", R"(\\u00E9)", R"(\\u00E9)"},
-        {"an escaped backslash, then an escape", R"(\\\u00E9)", R"(\\\uE000\uE049)"},
-        {"too few hex digits", R"(\u00E)", R"(\u00E)"},
-        {"not hex", R"(\u00G9)", R"(\u00G9)"},
+        {"\\u of an unsafe code point", R"(a = "\u00E9")", R"(a = "\uE000\uE049")"},
+        {"\\U of an unsafe code point", R"(a = "\U000000E9")", R"(a = "\uE000\uE049")"},
+        {"\\u of the mark", R"(a = "\uE000")", R"(a = "\uE000\uE000")"},
+        {"\\u of a safe code point", R"(a = "\u0041")", R"(a = "\u0041")"},
+        {"an escaped backslash, then letters", R"(a = "\\u00E9")", R"(a = "\\u00E9")"},
+        {"an escaped backslash, then an escape", R"(a = "\\\u00E9")", R"(a = "\\\uE000\uE049")"},
+        {"an escaped quote does not end the string", R"(a = "\"\u00E9")", R"(a = "\"\uE000\uE049")"},
+        {"in a multi-line basic string", R"(a = """\u00E9""")", R"(a = """\uE000\uE049""")"},
+        {"a literal string has no escapes", R"(a = '\u00E9')", R"(a = '\u00E9')"},
+        {"nor has a comment", R"(# \u00E9)", R"(# \u00E9)"},
+        {"too few hex digits", R"(a = "\u00E")", R"(a = "\u00E")"},
+        {"not hex", R"(a = "\u00G9")", R"(a = "\u00G9")"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -147,6 +151,15 @@ TEST(TomlGuard, EveryTextOfAParsedDocumentReadsAsWritten)
 
 TEST(TomlGuard, AParseErrorIsAnErrorAtItsLineInTheFilesOwnWords)
 {
+    /* A character toml++ quotes alone is the file's own. */
+    try {
+        ParseGuarded("title = \"a\"\n\n\xC3\xA9 = = 1\n", "guard.toml");
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        const std::string what = e.what();
+        EXPECT_EQ(what.rfind("guard.toml:3: error: ", 0), 0u) << what;
+        EXPECT_NE(what.find("'\xC3\xA9'"), std::string::npos) << "the character as written: " << what;
+    }
     /* A key defined twice: toml++'s description names it. */
     try {
         ParseGuarded("title = \"a\"\n\"\xC3\xA9\" = 1\n\"\xC3\xA9\" = 2\n", "guard.toml");

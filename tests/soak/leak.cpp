@@ -44,9 +44,9 @@ size_t HeapInUse()
 
 std::string ReadFile(const char* path)
 {
-    std::string bytes;
-    if (!footplate::ReadFileToString(path, &bytes))
-        throw std::runtime_error(std::string("cannot read ") + path);
+    std::string bytes, reason;
+    if (!footplate::ReadInputFile(path, bytes, reason))
+        throw std::runtime_error(std::string(path) + ": " + reason);
     return bytes;
 }
 

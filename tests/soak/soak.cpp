@@ -108,9 +108,9 @@ bool Reaches(int64_t before, int64_t c, int64_t mark)
 
 std::string ReadFile(const char* path)
 {
-    std::string bytes;
-    if (!footplate::ReadFileToString(path, &bytes))
-        throw std::runtime_error(std::string("cannot read ") + path);
+    std::string bytes, reason;
+    if (!footplate::ReadInputFile(path, bytes, reason))
+        throw std::runtime_error(std::string(path) + ": " + reason);
     return bytes;
 }
 

@@ -1,0 +1,81 @@
+/*
+** What the format readers share: each reader hands the builder the commands
+** that concern a plug-in, each at its place and with its file and line, in
+** file order; the builder sorts them by place (keeping file order at one
+** place), numbers the sections, turns every beacon's relative section into an
+** absolute one, gives the stop points to their stations, and makes the rain
+** beacons of the route's 25 m blocks. Errors from the readers and from the
+** building come back in one list, by file (in the order first read) and line.
+**
+** Internal to footplate/route.
+*/
+#ifndef FOOTPLATE_ROUTE_BUILDER_H
+#define FOOTPLATE_ROUTE_BUILDER_H
+
+#include "route.h"
+
+#include <string>
+#include <vector>
+
+namespace footplate {
+
+/* The beacon type the route's rain blocks send, and the length of a block, m. */
+constexpr int32_t RAIN_BEACON = 21;
+constexpr double DEFAULT_BLOCK_M = 25.0;
+
+class RouteBuilder {
+public:
+    explicit RouteBuilder(const std::string& routeFile);
+
+    /* Names a file the route reads; the number stands for it in the calls below. */
+    int File(const std::string& name);
+    const std::string& FileName(int file) const { return files_[file]; }
+
+    /* "file:line: error: message"; line 0 leaves the line out. */
+    void Error(int file, int line, const std::string& message);
+
+    /* The commands, in file order. relativeSection: 0 the section the beacon
+       stands in, 1 the next, ..., NEXT_STOP_ASPECT. */
+    void Section(double atM, int file, int line, std::vector<int> aspects, bool valueBased);
+    void Beacon(double atM, int file, int line, int32_t type, int relativeSection, int32_t data);
+    void Station(double atM, int file, int line, RouteStation station);
+    void Stop(double atM, int file, int line, RouteStop stop);  /* a stop point of the last station before it */
+    void Limit(double atM, int file, int line, double kmh);
+    void Rain(double atM, int file, int line, int32_t intensity);
+
+    void SetBlockLength(double m) { blockM_ = m; }
+
+    RouteReading Finish(RouteFormat format);
+
+private:
+    enum class Kind { Section, Beacon, Station, Stop, Limit, Rain };
+    struct Command {
+        double  atM;
+        Kind    kind;
+        int     file, line;
+        int32_t a = 0, b = 0, c = 0;   /* beacon: type, relative section, data; rain: intensity */
+        double  value = 0;             /* limit: km/h */
+        size_t  detail = 0;            /* section: its aspects; station: the station; stop: the stop point */
+        bool    valueBased = false;
+    };
+
+    struct Found {
+        int         file, line;
+        std::string text;   /* the whole "file:line: error: ..." */
+    };
+
+    RouteSource Source(const Command& c, size_t order) const;
+
+    std::string routeFile_;
+    std::vector<std::string> files_;
+    std::vector<Found> errors_;
+    std::vector<Command> commands_;
+    std::vector<std::vector<int>> aspects_;
+    std::vector<RouteStation> stations_;
+    std::vector<RouteStop> stops_;
+    double blockM_ = DEFAULT_BLOCK_M;
+};
+
+} // namespace footplate
+
+#endif

@@ -1,0 +1,27 @@
+/*
+** What footplate route prints: a route's record as a listing in travel order
+** for a reader, or as one JSON object for a program. Both are the same bytes
+** on every build.
+*/
+#ifndef FOOTPLATE_ROUTE_OUTPUT_H
+#define FOOTPLATE_ROUTE_OUTPUT_H
+
+#include "route.h"
+
+#include <cstdint>
+#include <string>
+
+namespace footplate {
+
+/* The beacon type's name, as scenarios name it ("aws"), or null for a type the plug-in does not read. */
+const char* BeaconTypeName(int32_t type);
+
+/* A summary line, then one line for each section, beacon, station and limit, in travel order. */
+std::string RouteListing(const Route& route);
+
+/* {"file", "format", "sections", "beacons", "stations", "limits"}, one item a line (docs/routes.md). */
+std::string RouteJson(const Route& route);
+
+} // namespace footplate
+
+#endif

@@ -1,0 +1,109 @@
+/*
+** Small pieces of text handling shared by the route readers: trimming, ASCII
+** case folding and strict number reading (the whole text must be the number,
+** so a slip such as "44OOO" is an error rather than a different beacon), and
+** the random numbers behind $Rnd and rand(), drawn from a fixed seed so a route
+** reads the same on every run and every build.
+*/
+#ifndef FOOTPLATE_ROUTE_SYNTAX_H
+#define FOOTPLATE_ROUTE_SYNTAX_H
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace footplate {
+
+inline bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+inline std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && IsSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsSpace(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+inline char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+inline std::string Lower(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = LowerChar(c);
+    return out;
+}
+
+/* s begins with prefix, in any case (prefix written in lower case). */
+inline bool StartsWithLower(std::string_view s, std::string_view prefix)
+{
+    if (s.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (LowerChar(s[i]) != prefix[i])
+            return false;
+    return true;
+}
+
+/* The finite number that is all of s (spaces around it allowed, a leading "+" too). */
+inline bool ParseNumber(std::string_view s, double& value)
+{
+    s = Trim(s);
+    if (!s.empty() && s[0] == '+')
+        s.remove_prefix(1);
+    if (s.empty() || s[0] == '+')
+        return false;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
+    return ec == std::errc() && end == s.data() + s.size() && std::isfinite(value);
+}
+
+/* The whole number in the range of int32 that is all of s. */
+inline bool ParseWhole(std::string_view s, int32_t& value)
+{
+    s = Trim(s);
+    if (!s.empty() && s[0] == '+')
+        s.remove_prefix(1);
+    if (s.empty() || s[0] == '+')
+        return false;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+/* A number as a message shows it: the shortest text that reads back as it. */
+inline std::string NumberText(double v)
+{
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return r.ec == std::errc() ? std::string(buffer, r.ptr) : std::string("?");
+}
+
+/* The route's random numbers: a 64-bit xorshift generator with a fixed seed,
+   the same sequence on every build. */
+class RouteRandom {
+public:
+    uint64_t Next()
+    {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return state_;
+    }
+    /* A whole number from lo to hi, both included (lo <= hi). */
+    int64_t Between(int64_t lo, int64_t hi)
+    {
+        const uint64_t span = static_cast<uint64_t>(hi - lo) + 1;
+        return lo + static_cast<int64_t>(span == 0 ? Next() : Next() % span);
+    }
+    /* A number from 0 up to, not including, 1. */
+    double Fraction() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; }
+
+private:
+    uint64_t state_ = 0x9E3779B97F4A7C15u;
+};
+
+} // namespace footplate
+
+#endif
