@@ -8,13 +8,18 @@ cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 # The same build folder and settings as scripts/build.sh, so the test command builds on top of it.
+# Quiet: the build's progress would push the run off the screen; warnings and errors still show.
+echo "Building build/native/ATS.dll and build/native/footplate ..."
 [ -f build/native/build.ninja ] || cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/native --target ATS footplate
+cmake --build build/native --target ATS footplate -- --quiet
 
+# The run's verdict here, its timeline and event log in the report: the whole
+# log is longer than a screen (footplate run without --quiet prints it).
 report=build/report/emu-journey.html
 mkdir -p "$(dirname "$report")"
+echo "Running examples/emu/journey.toml, the electric unit from Ashby to Brockwell ..."
 status=0
-build/native/footplate run examples/emu/journey.toml --report "$report" || status=$?
+build/native/footplate run examples/emu/journey.toml --quiet --report "$report" || status=$?
 if [ -f "$report" ]; then
   echo "The report is in $PWD/$report: open it in a browser."
 fi

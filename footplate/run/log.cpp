@@ -38,15 +38,26 @@ void LogSink::OnEvent(const Event& e)
 {
     if (e.kind == EventKind::ExpectFailed)
         failures_.push_back(e);
-    if (quiet_)
+    if (quiet_ || LeftOut(e))
         return;
     std::string line = WhenWhere(e.timeS, e.locationM, e.speedKmh) + "  ";
     line += e.kind == EventKind::Panel || e.kind == EventKind::Sound ? ChannelText(info_, e) : e.text;
     Write(line + "\n");
 }
 
+bool LogSink::LeftOut(const Event& e)
+{
+    if (verbose_ || (e.kind != EventKind::Panel && e.kind != EventKind::Sound) ||
+        !WindscreenStep(info_.channels[static_cast<size_t>(e.channel)]))
+        return false;
+    ++leftOut_;
+    return true;
+}
+
 void LogSink::End(const RunSummary& summary)
 {
+    if (leftOut_ > 0 && !quiet_)
+        Write(WindscreenLeftOut(leftOut_) + " (--verbose shows them)\n");
     for (const Event& f : failures_) {
         Write("\nFAILED " + info_.scenarioFile + ":" + std::to_string(f.line) + "\n" +
               "  when:     " + Fixed(f.timeS, 3) + " s\n" +

@@ -3,13 +3,15 @@
 ** speed in fixed decimals ("  12.400 s  1200.0 m  80.0 km/h  AWSAlrm.wav loop");
 ** at the end a block for each failed expectation (when, where, expected, seen)
 ** and a last line counting passed and failed. Quiet, only the blocks and the
-** last line are written.
+** last line are written. The wiper's and the raindrops' steps are left out
+** unless verbose, and a line before the last says how many were.
 */
 #ifndef FOOTPLATE_LOG_H
 #define FOOTPLATE_LOG_H
 
 #include "events.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,7 +20,7 @@ namespace footplate {
 
 class LogSink : public RunSink {
 public:
-    LogSink(std::FILE* out, bool quiet) : out_(out), quiet_(quiet) {}
+    LogSink(std::FILE* out, bool quiet, bool verbose = false) : out_(out), quiet_(quiet), verbose_(verbose) {}
     void Begin(const RunInfo& info) override;
     void OnEvent(const Event& event) override;
     void OnFrame(const FrameState&) override {}
@@ -28,9 +30,13 @@ private:
     /* Throws Error when the text cannot be written: the run stops rather than go on unseen. */
     void Write(const std::string& text);
     [[noreturn]] void Failed();
+    /* A windscreen step the log does not show; counts it. */
+    bool LeftOut(const Event& event);
 
     std::FILE*           out_;
     bool                 quiet_;
+    bool                 verbose_;
+    int64_t              leftOut_ = 0; /* windscreen steps not written */
     RunInfo              info_;
     std::vector<Event>   failures_;   /* kept for the blocks at the end; one per failed expectation */
 };

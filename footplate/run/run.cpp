@@ -7,6 +7,7 @@
 */
 #include "run.h"
 
+#include "beacon_meaning.h"
 #include "common/error.h"
 #include "common/files.h"
 #include "common/numbers.h"
@@ -78,7 +79,7 @@ public:
     RunSummary Run();
 
 private:
-    void Emit(EventKind kind, std::string text, int line = 0, int32_t value = 0);
+    void Emit(EventKind kind, std::string text, int line = 0, int32_t value = 0, std::string label = {});
     void Start();
     void SendBeacons(double from, double to);
     void Act(size_t i);
@@ -114,15 +115,16 @@ private:
     int64_t nowMs_ = 0;                  /* ms since the start */
     double speedKmh_ = 0;
     double locationM_ = 0;
+    double pluginSpeedKmh_ = 0;          /* the speed of the last Elapse: what a beacon's handler sees */
     int32_t driverBrake_ = 0, driverPower_ = 0, driverReverser_ = 0;
     ATS_OUTPUTHANDLES output_{};
     ATS_OUTPUTHANDLES shown_{};          /* the handles the log last showed */
     RunSummary summary_{};
 };
 
-void Runner::Emit(EventKind kind, std::string text, int line, int32_t value)
+void Runner::Emit(EventKind kind, std::string text, int line, int32_t value, std::string label)
 {
-    Event e{kind, nowMs_ / 1000.0, locationM_, speedKmh_, std::move(text), -1, value, line, {}, {}};
+    Event e{kind, nowMs_ / 1000.0, locationM_, speedKmh_, std::move(text), -1, value, line, {}, {}, std::move(label)};
     for (RunSink* sink : sinks_)
         sink->OnEvent(e);
 }
@@ -194,7 +196,8 @@ void Runner::SendBeacons(double from, double to)
     auto send = [&](size_t i) {
         const Beacon& b = s_.beacons[i];
         host_.SetBeaconData(b.type, b.signal, b.data);
-        Emit(EventKind::Beacon, b.text, b.line, b.type);
+        Emit(EventKind::Beacon, b.text, b.line, b.type,
+             BeaconMeaning(b.type, b.signal, b.data, pluginSpeedKmh_, s_.fitting.values));
     };
     if (to > from) {
         /* Forward: from < at <= to, nearest first. */
@@ -351,7 +354,7 @@ void Runner::ShowChannels()
             continue;
         previous_[i] = v;
         Event e{i < firstSound_ ? EventKind::Panel : EventKind::Sound, nowMs_ / 1000.0, locationM_, speedKmh_, {},
-                static_cast<int>(i), v, 0, {}, {}};
+                static_cast<int>(i), v, 0, {}, {}, {}};
         for (RunSink* sink : sinks_)
             sink->OnEvent(e);
     }
@@ -361,7 +364,7 @@ void Runner::Failed(const Expectation& x, double timeS, const std::string& seen)
 {
     ++summary_.failed;
     Event e{EventKind::ExpectFailed, timeS, locationM_, speedKmh_,
-            "expect FAILED (line " + std::to_string(x.line) + "): " + x.text, -1, 0, x.line, x.text, seen};
+            "expect FAILED (line " + std::to_string(x.line) + "): " + x.text, -1, 0, x.line, x.text, seen, {}};
     for (RunSink* sink : sinks_)
         sink->OnEvent(e);
 }
@@ -427,6 +430,7 @@ RunSummary Runner::Run()
         }
         ApplyDriver(from, locationM_);
         output_ = host_.ElapseUnturned();
+        pluginSpeedKmh_ = host_.state.trainSpeed;
         Observe(from, locationM_);
         FrameState f{frame_, nowMs_ / 1000.0, host_.state.clockMs, locationM_, speedKmh_, output_,
                      driverBrake_, driverPower_, driverReverser_, host_.PanelArray(), host_.SoundArray()};
