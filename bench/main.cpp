@@ -18,8 +18,10 @@
 **   initialize     Initialize, which reads ATS.cfg afresh
 **   hour           footplate run over a simulated hour of each example at
 **                  17 ms a frame (about 60 a second), as a program is run,
-**                  without and with the trace; frames a second and the
-**                  multiple of real time
+**                  without and with the trace, and alone (--no-causes,
+**                  without the tool's own copy of the plug-in beside the
+**                  library); frames a second, the multiple of real time, and
+**                  what the copy costs: the hour's time over the hour alone
 **   openbve        the steady frame through the openBVE adapter under Mono
 **                  (bench/openbve/AdapterBench.cs, a process of its own):
 **                  through the adapter, openBVE's own cost of the calls with a
@@ -293,7 +295,7 @@ private:
 };
 
 /* What each registered benchmark measures, for the table. */
-enum class Measure { Steady, Worst, Initialize, Hour, HourTraced, Check, Entries, Route };
+enum class Measure { Steady, Worst, Initialize, Hour, HourTraced, HourAlone, Check, Entries, Route };
 
 struct Entry {
     Measure     measure;
@@ -402,7 +404,7 @@ int RunProgram(const std::vector<std::string>& args)
 /* Frames of the simulated hour: at 0, one frame length, ... up to its end. */
 const int HOUR_FRAMES = HOUR_S * 1000 / HOUR_FRAME_MS + 1;
 
-void Hours(benchmark::State& s, const fs::path& program, bool traced, const Plugin& plugin, const Config& config)
+void Hours(benchmark::State& s, const fs::path& program, Measure m, const Plugin& plugin, const Config& config)
 {
     char folderName[] = "/tmp/footplate-hour-XXXXXX";
     if (mkdtemp(folderName) == nullptr) {
@@ -415,7 +417,9 @@ void Hours(benchmark::State& s, const fs::path& program, bool traced, const Plug
     }
     std::vector<std::string> args{program.string(), "run", "--quiet", "--plugin", plugin.library.string(),
                                   (folder / "hour.toml").string()};
-    if (traced) {
+    if (m == Measure::HourAlone)
+        args.push_back("--no-causes");
+    if (m == Measure::HourTraced) {
         args.push_back("--trace");
         args.push_back((folder / "hour.csv").string());
     }
@@ -603,6 +607,7 @@ std::string BenchmarkName(Measure m, const std::string& plugin, const std::strin
                        : m == Measure::Initialize ? "initialize"
                        : m == Measure::Hour       ? "hour"
                        : m == Measure::HourTraced ? "hour/traced"
+                       : m == Measure::HourAlone  ? "hour/alone"
                        : m == Measure::Check      ? "check"
                        : m == Measure::Entries    ? "entries"
                                                   : "route";
@@ -760,16 +765,21 @@ void PrintTable(const std::vector<Plugin>& plugins, const std::vector<Config>& f
             std::printf("\n");
         }
     }
-    std::printf("\n%-40s %10s %10s %10s\n", "footplate run, an hour", "frames/s", "x real", "traced f/s");
+    std::printf("\n%-40s %10s %10s %10s %10s %10s\n", "footplate run, an hour", "frames/s", "x real", "traced f/s",
+                "alone f/s", "x alone");
     for (const Config& c : frameConfigs) {
         const Entry* bare = Find(Measure::Hour, "ours", c.name);
         const Entry* traced = Find(Measure::HourTraced, "ours", c.name);
-        if (bare == nullptr && traced == nullptr)
+        const Entry* alone = Find(Measure::HourAlone, "ours", c.name);
+        if (bare == nullptr && traced == nullptr && alone == nullptr)
             continue;
         std::printf("%-40s", ("ours " + c.name).c_str());
         Cell(bare, " %10.0f", bare ? 1e9 / bare->perFrame : 0);
         Cell(bare, " %10.0f", bare ? HOUR_S / (bare->perFrame * HOUR_FRAMES / 1e9) : 0);
         Cell(traced, " %10.0f", traced ? 1e9 / traced->perFrame : 0);
+        Cell(alone, " %10.0f", alone ? 1e9 / alone->perFrame : 0);
+        /* The hour's time over the hour alone: what the copy beside the library costs. */
+        Cell(bare && alone ? bare : nullptr, " %10.2f", bare && alone ? bare->perFrame / alone->perFrame : 0);
         std::printf("\n");
     }
     std::printf("\n%-40s %10s %10s\n", "footplate route, 100,000 commands", "ms", "Mcmd/s");
@@ -893,8 +903,8 @@ int main(int argc, char** argv)
         for (const Config& c : frameConfigs) {
             if (c.name.rfind("examples/", 0) != 0)
                 continue;
-            for (bool traced : {false, true})
-                Register(traced ? Measure::HourTraced : Measure::Hour, plugins[1], c, Hours, program, traced)
+            for (Measure m : {Measure::Hour, Measure::HourTraced, Measure::HourAlone})
+                Register(m, plugins[1], c, Hours, program, m)
                     ->UseRealTime()
                     ->Unit(benchmark::kMillisecond);
         }

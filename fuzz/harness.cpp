@@ -62,17 +62,33 @@ void CheckArbitration(const char* after, long index)
     if (ProbeOverspeedHolds() && gHandles.brake < n)
         Broken(after, index, "the overspeed request is held but the brake is", gHandles.brake);
 
-    for (int32_t notch = 0; notch <= p; ++notch)
-        if (ProbePowerCount(notch) < 0)
-            Broken(after, index, "power count below 0 at notch", notch);
+    /* The power notch each party of one request holds, -1 for none; the gaps may hold several. */
+    const int32_t heldPower[] = {
+        gDriver.power, ProbeDoorPowerHeld() ? 0 : -1, ProbeEngineKillHeld() ? 0 : -1, ProbeTankCutHeld() ? 0 : -1,
+        ProbeTemperatureTripHeld() ? 0 : -1, ProbeGearboxPowerHeld(), ProbeSteamPowerHeld(),
+    };
+    for (int32_t notch = 0; notch <= p; ++notch) {
+        int32_t expected = ProbeGapPowerCount(notch);
+        for (int32_t position : heldPower)
+            expected += position == notch;
+        if (ProbePowerCount(notch) != expected)
+            Broken(after, index, "power count differs from the requests held at notch", notch);
+    }
+    if (ProbeInterlockCutsPower() && gHandles.power != 0)
+        Broken(after, index, "the brake interlock is in force but the power is", gHandles.power);
     if (ProbePowerCount(gDriver.power) < 1)
         Broken(after, index, "the driver's power is not requested", gDriver.power);
     if (gHandles.power > gDriver.power)
         Broken(after, index, "output power above the driver's", gHandles.power);
 
-    for (int32_t r = -1; r <= 1; ++r)
-        if (ProbeReverserCount(r) < 0)
-            Broken(after, index, "reverser count below 0 at", r);
+    /* Forward and backward are requested by the driver and the steam model
+       alone; neutral also by every reverser move at speed that latched it. */
+    for (int32_t r = -1; r <= 1; ++r) {
+        const int32_t held = (gDriver.reverser == r) + ProbeSteamReverserCount(r);
+        const int32_t count = ProbeReverserCount(r);
+        if (r == 0 ? count < held : count != held)
+            Broken(after, index, "reverser count differs from the requests held at", r);
+    }
     if (ProbeReverserCount(gDriver.reverser) < 1)
         Broken(after, index, "the driver's reverser is not requested", gDriver.reverser);
     if (ProbeReverserCount(0) > 0 && gHandles.reverser != 0)

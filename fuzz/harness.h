@@ -10,7 +10,11 @@
 **   - no request count is below 0, and each brake count is exactly the
 **     number of parties holding a request there (the driver, the neutral
 **     brake, the doors, the AWS, the TPWS, the vigilance device and the
-**     overspeed control), so a withdrawn request leaves no trace;
+**     overspeed control), so a withdrawn request leaves no trace; so is each
+**     power count (the driver, the doors, the gaps, the engine kill, the
+**     tank, the temperature trip, the gearbox and the steam model), and each
+**     reverser count but neutral's, which moves at speed may add to;
+**   - the power is 0 while the brake interlock is in force;
 **   - the output brake is the highest position requested, and N+1 while
 **     the AWS, the TPWS or the vigilance device holds its emergency request,
 **     at least N while the overspeed control holds its request;

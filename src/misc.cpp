@@ -192,4 +192,5 @@ void hornSounded(int32_t horn)
 
 #ifdef FOOTPLATE_PROBE
 int32_t ProbeDoorBrakeHeld() { return doorBrakeHeld; }
+bool ProbeDoorPowerHeld() { return doorPowerHeld; }
 #endif

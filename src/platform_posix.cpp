@@ -2,6 +2,7 @@
 ** POSIX implementation of the platform services (the native Linux build).
 */
 #include "platform.h"
+#include "probe.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -79,3 +80,14 @@ void PlatformClose(PlatformFile f)
 {
     close(static_cast<int>(f));
 }
+
+#ifdef FOOTPLATE_PROBE
+bool ProbeSetModulePath(const PathChar* path)
+{
+    size_t len = std::strlen(path);
+    if (len >= sizeof modulePath)
+        return false;
+    std::memcpy(modulePath, path, len + 1);
+    return true;
+}
+#endif

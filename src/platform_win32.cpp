@@ -4,13 +4,36 @@
 ** still has its configuration found.
 */
 #include "platform.h"
+#include "probe.h"
 
 #include <windows.h>
 
 static long readCalls = 0;   /* read requests made, for the reader's tests */
 
+#ifdef FOOTPLATE_PROBE
+#include <cwchar>
+
+/* The longest path Windows can name, in characters. */
+static const size_t PROBE_PATH_ROOM = 32768;
+/* The path the tool's copy was told, reported in place of its own module's; empty: none told. */
+static wchar_t probeModulePath[PROBE_PATH_ROOM];
+#endif
+
 int PlatformModulePath(PathChar* buf, int room)
 {
+#ifdef FOOTPLATE_PROBE
+    if (probeModulePath[0] != L'\0') {
+        int len = static_cast<int>(wcslen(probeModulePath));
+        if (room <= 0)
+            return 0;
+        if (len >= room) {
+            buf[0] = L'\0';
+            return room;
+        }
+        wmemcpy(buf, probeModulePath, static_cast<size_t>(len) + 1);
+        return len;
+    }
+#endif
     HMODULE self = nullptr;
     /* The module that holds this function: the library itself, whatever its file is called. */
     if (room <= 0 ||
@@ -47,3 +70,14 @@ void PlatformClose(PlatformFile f)
 {
     CloseHandle(reinterpret_cast<HANDLE>(f));
 }
+
+#ifdef FOOTPLATE_PROBE
+bool ProbeSetModulePath(const PathChar* path)
+{
+    size_t len = wcslen(path);
+    if (len >= PROBE_PATH_ROOM)
+        return false;
+    wmemcpy(probeModulePath, path, len + 1);
+    return true;
+}
+#endif

@@ -22,6 +22,7 @@
 
 #include "beacons.h"
 #include "confload.h"
+#include "probe.h"
 #include "tools.h"
 #include "traincontrol.h"
 
@@ -224,3 +225,22 @@ void PowerControlKeyPressed(int32_t key)
     OperatePower(0, reminder);
     SetPanelOpt(OPT_EnginKill_bmp, reminder ? 1 : 0);
 }
+
+#ifdef FOOTPLATE_PROBE
+bool ProbeEngineKillHeld() { return reminder; }
+
+int32_t ProbeGapPowerCount(int32_t notch)
+{
+    int32_t mode = Opt(OPT_ElecGap_ThrtlEffect);
+    if (mode == GAPS_IGNORED || notch < 0 || notch > PowerNotches())
+        return 0;
+    if (mode == GAP_CUTS_EACH)
+        return notch == 0 ? gapCuts : 0;
+    if (mode == GAP_CUTS_ALL)
+        return notch == 0 && cutHeld ? 1 : 0;
+    int32_t count = 0;
+    for (int32_t g = 1; g <= gappedPickups; ++g)
+        count += ProportionalCap(g) == notch;
+    return count;
+}
+#endif

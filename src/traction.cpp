@@ -28,6 +28,7 @@
 #include "atsplugin.h"
 #include "beacons.h"
 #include "confload.h"
+#include "probe.h"
 #include "tools.h"
 #include "traincontrol.h"
 
@@ -557,3 +558,11 @@ void TractionKeyPressed(int32_t key)
         SetPanelOpt(OPT_CutOffInjctr_ShftAuto_bmp, automatic ? 1 : 0);
     }
 }
+
+#ifdef FOOTPLATE_PROBE
+bool ProbeTankCutHeld() { return fuelCut; }
+bool ProbeTemperatureTripHeld() { return tempTripped; }
+int32_t ProbeGearboxPowerHeld() { return Opt(OPT_EnginTyp) == 2 && GearboxFitted() ? gear_maxPower : -1; }
+int32_t ProbeSteamPowerHeld() { return Opt(OPT_EnginTyp) == 1 ? stm_power : -1; }
+int32_t ProbeSteamReverserCount(int32_t position) { return Opt(OPT_EnginTyp) == 1 && stm_reverser == position ? 1 : 0; }
+#endif

@@ -215,4 +215,5 @@ int32_t ProbeBrakeCount(int32_t notch) { return ProbeCount(brakeLock, brakeNotch
 int32_t ProbePowerCount(int32_t notch) { return ProbeCount(powerLock, powerNotches + 1, notch); }
 int32_t ProbeReverserCount(int32_t position) { return ProbeCount(reverserLock, 3, position + 1); }
 int32_t ProbeNeutralBrakeHeld() { return neutralBrakeHeld ? NeutralBrake() : -1; }
+bool ProbeInterlockCutsPower() { return tractionInterlock && Opt(OPT_BrakeEmrg_ThrtlEffect) == 1; }
 #endif

@@ -10,6 +10,7 @@
 #define FOOTPLATE_EVENTS_H
 
 #include "atsplugin.h"
+#include "twin/causes.h"
 
 #include <cstdint>
 #include <string>
@@ -36,6 +37,7 @@ struct RunInfo {
     int32_t              frameMs;       /* ms per frame */
     double               durationS;     /* s */
     std::vector<Channel> channels;      /* every fitted element and sound, panel first, by index */
+    bool                 causes = false; /* who holds each handle is known (FrameState::causes) */
 };
 
 /* The state after one frame's Elapse (and the play-once turn of the sounds not yet made). */
@@ -51,10 +53,11 @@ struct FrameState {
     int32_t           driverReverser;
     const int32_t*    panel;            /* the host's 256 elements */
     const int32_t*    sound;            /* the host's 256 sound commands */
+    Causes            causes;           /* who holds each output handle; the driver alone when not known */
 };
 
 enum class EventKind {
-    Output,          /* an output handle changed: text "brake 9 (driver 4)" */
+    Output,          /* output handles changed, or who holds them: "brake 9 (driver 4): AWS; power 0 (driver 4): doors" */
     Driver,          /* a driver action applied: text "press AWSAckn.key (0)" */
     Beacon,          /* a beacon passed: text "beacon aws (44000) signal 1 data 0" */
     Panel,           /* a fitted panel element changed: channel, value */

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -217,6 +218,62 @@ private:
     std::vector<Mark> marks_;
 };
 
+/* The fill of each party's shading in the brake and power rows, in Party order. */
+const char* const CAUSE_FILLS[] = {
+    "#e53935", /* AWS */
+    "#8e24aa", /* TPWS */
+    "#fb8c00", /* vigilance */
+    "#fdd835", /* overspeed */
+    "#43a047", /* doors */
+    "#6d4c41", /* neutral */
+    "#1e88e5", /* gap */
+    "#546e7a", /* engine kill */
+    "#00acc1", /* brake interlock */
+    "#7cb342", /* gearbox */
+    "#5e35b1", /* steam */
+    "#d81b60", /* tank */
+    "#f4511e", /* temperature */
+    "#3949ab", /* moved at speed */
+};
+static_assert(std::size(CAUSE_FILLS) == static_cast<size_t>(Party::Count), "one fill per party");
+
+/* Who held a handle over the run, as spans of the timeline that start where
+   the set of parties changed. A column in which it changed several times
+   keeps one span, holding every party of that column, so a trip of one frame
+   still shows however long the run, and no handle has more spans than columns. */
+class CauseBands {
+public:
+    struct Span {
+        int column;
+        double x;         /* px */
+        double startS;    /* s */
+        PartySet parties; /* 0: the driver alone */
+    };
+
+    void Add(int column, double x, double timeS, PartySet parties)
+    {
+        if (started_ && parties == current_)
+            return;
+        started_ = true;
+        current_ = parties;
+        used_ |= parties;
+        if (!spans_.empty() && spans_.back().column == column)
+            spans_.back().parties |= parties;
+        else
+            spans_.push_back({column, x, timeS, parties});
+    }
+
+    const std::vector<Span>& Spans() const { return spans_; }
+    /* Every party that held the handle at some time. */
+    PartySet Used() const { return used_; }
+
+private:
+    bool started_ = false;
+    PartySet current_ = 0;
+    PartySet used_ = 0;
+    std::vector<Span> spans_;
+};
+
 std::string Title(const Marks::Mark& m)
 {
     std::string t = m.title;
@@ -339,6 +396,7 @@ svg text{font:11px system-ui,sans-serif;fill:#333}svg .name{text-anchor:end}
 .beacon line{stroke:#5b8def;stroke-dasharray:2 3}.beacon text{fill:#2b5cb8}svg .row .key{fill:#888}
 .driver path{fill:#e08a00}.pass path{fill:#1a7f37}
 .fail line{stroke:#d32f2f;stroke-width:2}.fail path{fill:#d32f2f}
+.cause rect{fill-opacity:.3}.legend.causes b{display:inline-block;width:14px;height:10px;opacity:.6;margin:0 4px 0 8px}
 .legend span{margin-right:16px}.legend i{display:inline-block;width:24px;height:0;border-top:2px solid;vertical-align:middle;margin-right:4px}
 pre.log{font:12px/1.35 ui-monospace,monospace;background:#fafafa;border:1px solid #ddd;padding:8px;overflow-x:auto}
 pre.log .fail{color:#c62828;font-weight:600}pre.log .pass{color:#1a7f37}pre.log .beacon{color:#2b5cb8}pre.log .driver{color:#a35f00}
@@ -359,6 +417,7 @@ struct ReportSink::State {
     Series speed{false};
     Series brake{true}, driverBrake{true};
     Series power{true}, driverPower{true};
+    CauseBands brakeBy, powerBy;  /* with the causes known */
     std::vector<Row> rows;  /* the lamps and sounds */
     bool sawFrame = false;
     int64_t logLines = 0;       /* lines in log */
@@ -396,6 +455,7 @@ struct ReportSink::State {
     void WriteAxis(const Layout& l);
     void WriteSpeed(const Layout& l);
     void WriteHandles(const Layout& l);
+    void WriteCauses(const char* handle, const CauseBands& by, int top, int bottom);
     void WriteChannels(const Layout& l);
     void WriteMarks(const Layout& l);
     /* The event log and the closing verdict, then the whole page to its file; throws Error when it cannot take it. */
@@ -475,6 +535,10 @@ void ReportSink::OnFrame(const FrameState& frame)
     s.driverBrake.Add(column, x, frame.driverBrake);
     s.power.Add(column, x, frame.output.power);
     s.driverPower.Add(column, x, frame.driverPower);
+    if (s.info.causes) {
+        s.brakeBy.Add(column, x, frame.timeS, frame.causes.brake);
+        s.powerBy.Add(column, x, frame.timeS, frame.causes.power);
+    }
     for (Row& row : s.rows) {
         double value = 0;
         for (size_t m = 0; m < row.members.size(); ++m) {
@@ -600,12 +664,14 @@ void ReportSink::State::WriteSpeed(const Layout& l)
 void ReportSink::State::WriteHandles(const Layout& l)
 {
     std::ostream& o = pageText;
-    /* Brake and power: the output solid, the driver's handle dashed. */
-    auto handleRow = [&](const char* name, const char* label, const Series& out, const Series& driver, int top,
-                         int bottom, int highest) {
+    /* Brake and power: the output solid, the driver's handle dashed, over
+       the shading of whoever else held the handle. */
+    auto handleRow = [&](const char* name, const char* label, const Series& out, const Series& driver,
+                         const CauseBands& by, int top, int bottom, int highest) {
         o << "<g class=\"row handle\" data-row=\"" << name << "\">\n";
         o << "<rect class=\"frame\" x=\"" << LABEL_W << "\" y=\"" << top << "\" width=\"" << COLUMNS
           << "\" height=\"" << bottom - top << "\"/>\n";
+        WriteCauses(name, by, top, bottom);
         o << "<text class=\"name\" x=\"" << LABEL_W - 6 << "\" y=\"" << (top + bottom) / 2 << "\" dy=\"4\">" << label
           << "</text>\n";
         o << "<text class=\"name\" x=\"" << LABEL_W - 6 << "\" y=\"" << top + 9 << "\">" << highest << "</text>\n";
@@ -615,8 +681,40 @@ void ReportSink::State::WriteHandles(const Layout& l)
         o << "<polyline class=\"series output\" points=\"" << PointList(out.Points(), 0, highest, bottom - 2, top + 2)
           << "\"/>\n</g>\n";
     };
-    handleRow("brake", "brake", brake, driverBrake, l.brakeTop, l.brakeBottom, info.brakeNotches + 1);
-    handleRow("power", "power", power, driverPower, l.powerTop, l.powerBottom, info.powerNotches);
+    handleRow("brake", "brake", brake, driverBrake, brakeBy, l.brakeTop, l.brakeBottom, info.brakeNotches + 1);
+    handleRow("power", "power", power, driverPower, powerBy, l.powerTop, l.powerBottom, info.powerNotches);
+}
+
+/* Each span held by parties other than the driver, one stripe of the row's
+   height per party in their order, with who and when in its tooltip. */
+void ReportSink::State::WriteCauses(const char* handle, const CauseBands& by, int top, int bottom)
+{
+    std::ostream& o = pageText;
+    const std::vector<CauseBands::Span>& spans = by.Spans();
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const CauseBands::Span& span = spans[i];
+        if (span.parties == 0)
+            continue;
+        const bool last = i + 1 == spans.size();
+        const double endX = last ? X(lastTimeS) : spans[i + 1].x;
+        const double endS = last ? lastTimeS : spans[i + 1].startS;
+        int stripes = 0;
+        for (PartySet rest = span.parties; rest != 0; rest &= rest - 1)
+            ++stripes;
+        const double stripeH = static_cast<double>(bottom - top) / stripes;
+        o << "<g class=\"cause\"><title>" << handle << " held by " << Escape(CauseText(span.parties)) << ", "
+          << Fixed(span.startS, 3) << " s to " << Fixed(endS, 3) << " s</title>";
+        int stripe = 0;
+        for (size_t k = 0; k < static_cast<size_t>(Party::Count); ++k) {
+            if ((span.parties & PartyBit(static_cast<Party>(k))) == 0)
+                continue;
+            o << "<rect x=\"" << Fixed(span.x, 1) << "\" y=\"" << Fixed(top + stripe * stripeH, 1) << "\" width=\""
+              << Fixed(std::max(endX - span.x, 1.0), 1) << "\" height=\"" << Fixed(stripeH, 1) << "\" fill=\""
+              << CAUSE_FILLS[k] << "\"/>";
+            ++stripe;
+        }
+        o << "</g>\n";
+    }
 }
 
 void ReportSink::State::WriteChannels(const Layout& l)
@@ -691,7 +789,18 @@ void ReportSink::State::WriteMarks(const Layout& l)
          "<span><i style=\"color:#5b8def;border-top-style:dotted\"></i>beacon</span>"
          "<span style=\"color:#e08a00\">&#9660; driver action</span>"
          "<span style=\"color:#1a7f37\">&#9650; expectation held</span>"
-         "<span style=\"color:#d32f2f\">&#9650; expectation failed</span></p>\n</section>\n";
+         "<span style=\"color:#d32f2f\">&#9650; expectation failed</span></p>\n";
+    /* The shading's key: every party that held the brake or the power in this run. */
+    const PartySet used = brakeBy.Used() | powerBy.Used();
+    if (used != 0) {
+        o << "<p class=\"legend causes\">brake and power held by:";
+        for (size_t k = 0; k < static_cast<size_t>(Party::Count); ++k)
+            if (used & PartyBit(static_cast<Party>(k)))
+                o << " <span><b style=\"background:" << CAUSE_FILLS[k] << "\"></b>"
+                  << Escape(PartyName(static_cast<Party>(k))) << "</span>";
+        o << "</p>\n";
+    }
+    o << "</section>\n";
 }
 
 void ReportSink::State::WriteLog(const RunSummary& summary)

@@ -12,6 +12,7 @@
 #include "common/files.h"
 #include "common/numbers.h"
 #include "plugin_host.h"
+#include "twin/lockstep.h"
 
 #include <algorithm>
 #include <memory>
@@ -48,7 +49,7 @@ bool Passed(double from, double to, double at)
 
 class Runner {
 public:
-    Runner(const Scenario& s, PluginHost& host, const std::vector<RunSink*>& sinks)
+    Runner(const Scenario& s, Lockstep& host, const std::vector<RunSink*>& sinks)
         : s_(s), host_(host), sinks_(sinks), driver_(s.driver.size()), expect_(s.expect.size())
     {
         firstSound_ = s.fitting.channels.size();
@@ -95,7 +96,7 @@ private:
     std::string Seen(const Condition& c) const;
 
     const Scenario& s_;
-    PluginHost& host_;
+    Lockstep& host_;
     const std::vector<RunSink*>& sinks_;
     std::vector<DriverState> driver_;
     std::vector<ExpectState> expect_;
@@ -119,6 +120,8 @@ private:
     int32_t driverBrake_ = 0, driverPower_ = 0, driverReverser_ = 0;
     ATS_OUTPUTHANDLES output_{};
     ATS_OUTPUTHANDLES shown_{};          /* the handles the log last showed */
+    Causes causes_;                      /* who holds each handle after the last frame */
+    Causes shownCauses_;                 /* who held them when the log last showed them */
     RunSummary summary_{};
 };
 
@@ -132,7 +135,8 @@ void Runner::Emit(EventKind kind, std::string text, int line, int32_t value, std
 bool Runner::Holds(const Condition& c) const
 {
     if (!c.brake.Holds(output_.brake) || !c.power.Holds(output_.power) || !c.reverser.Holds(output_.reverser) ||
-        !c.speedKmh.Holds(speedKmh_) || !c.locationM.Holds(locationM_))
+        !c.brakeBy.Holds(causes_.brake) || !c.powerBy.Holds(causes_.power) ||
+        !c.reverserBy.Holds(causes_.reverser) || !c.speedKmh.Holds(speedKmh_) || !c.locationM.Holds(locationM_))
         return false;
     for (const ChannelCheck& check : c.channels) {
         const int32_t v = check.sound ? host_.Sound(check.index) : host_.Panel(check.index);
@@ -158,13 +162,19 @@ std::string Runner::Seen(const Condition& c) const
     };
     if (c.brake.set)
         add("brake " + std::to_string(output_.brake));
+    if (c.brakeBy.set)
+        add("brake by " + CauseText(causes_.brake, "+"));
     if (c.locationM.set)
         add("location " + Fixed(locationM_, 1) + " m");
     channels(false);
     if (c.power.set)
         add("power " + std::to_string(output_.power));
+    if (c.powerBy.set)
+        add("power by " + CauseText(causes_.power, "+"));
     if (c.reverser.set)
         add("reverser " + std::to_string(output_.reverser));
+    if (c.reverserBy.set)
+        add("reverser by " + CauseText(causes_.reverser, "+"));
     channels(true);
     if (c.speedKmh.set)
         add("speed " + Fixed(speedKmh_, 1) + " km/h");
@@ -326,22 +336,33 @@ void Runner::Observe(double from, double to)
     WatchConditions();
 }
 
+/* One line for the handles that changed, or whose holders did: "brake 9 (driver 0): AWS; power 0 (driver 4): doors". */
 void Runner::ShowHandles()
 {
-    if (output_.brake != shown_.brake || output_.power != shown_.power || output_.reverser != shown_.reverser ||
-        frame_ == 0) {
-        struct {
-            const char* name;
-            int32_t out, was, driver;
-        } handles[] = {{"brake", output_.brake, shown_.brake, driverBrake_},
-                       {"power", output_.power, shown_.power, driverPower_},
-                       {"reverser", output_.reverser, shown_.reverser, driverReverser_}};
-        for (const auto& h : handles)
-            if (h.out != h.was || frame_ == 0)
-                Emit(EventKind::Output,
-                     std::string(h.name) + " " + std::to_string(h.out) + " (driver " + std::to_string(h.driver) + ")");
-        shown_ = output_;
+    causes_ = host_.Holders();
+    if (output_.brake == shown_.brake && output_.power == shown_.power && output_.reverser == shown_.reverser &&
+        causes_ == shownCauses_ && frame_ != 0)
+        return;
+    const struct {
+        const char* name;
+        int32_t out, was, driver;
+        PartySet by, wasBy;
+    } handles[] = {{"brake", output_.brake, shown_.brake, driverBrake_, causes_.brake, shownCauses_.brake},
+                   {"power", output_.power, shown_.power, driverPower_, causes_.power, shownCauses_.power},
+                   {"reverser", output_.reverser, shown_.reverser, driverReverser_, causes_.reverser,
+                    shownCauses_.reverser}};
+    std::string line;
+    for (const auto& h : handles) {
+        if (h.out == h.was && h.by == h.wasBy && frame_ != 0)
+            continue;
+        line += (line.empty() ? "" : "; ") + std::string(h.name) + " " + std::to_string(h.out) + " (driver " +
+                std::to_string(h.driver) + ")";
+        if (host_.HasCauses())
+            line += ": " + CauseText(h.by);
     }
+    Emit(EventKind::Output, std::move(line));
+    shown_ = output_;
+    shownCauses_ = causes_;
 }
 
 void Runner::ShowChannels()
@@ -432,8 +453,9 @@ RunSummary Runner::Run()
         output_ = host_.ElapseUnturned();
         pluginSpeedKmh_ = host_.state.trainSpeed;
         Observe(from, locationM_);
-        FrameState f{frame_, nowMs_ / 1000.0, host_.state.clockMs, locationM_, speedKmh_, output_,
-                     driverBrake_, driverPower_, driverReverser_, host_.PanelArray(), host_.SoundArray()};
+        FrameState f{frame_,         nowMs_ / 1000.0,     host_.state.clockMs, locationM_, speedKmh_,
+                     output_,        driverBrake_,        driverPower_,        driverReverser_,
+                     host_.PanelArray(), host_.SoundArray(), causes_};
         for (RunSink* sink : sinks_)
             sink->OnFrame(f);
         host_.TurnPlayedSounds();
@@ -495,16 +517,18 @@ double NextSpeed(const Scenario& s, double speedKmh, const ATS_OUTPUTHANDLES& ou
 }
 
 RunSummary RunScenario(const Scenario& s, const fs::path& library, const std::string& libraryName,
-                       const std::vector<RunSink*>& sinks, CallList* calls)
+                       const std::vector<RunSink*>& sinks, bool causes, CallList* calls)
 {
     std::unique_ptr<PluginHost> loaded = LoadedHost(s, library, libraryName, calls);
     PluginHost& host = *loaded;
+    /* The copy takes the library's path in its train folder, so it reads the same ATS.cfg. */
+    Lockstep lockstep(host, causes ? std::make_unique<Twin>(host.Folder() / library.filename()) : nullptr);
 
     RunInfo info{s.title,          s.file,     library.string(), s.brakeNotches, s.powerNotches,
-                 s.frameMs,        s.durationMs / 1000.0, s.fitting.channels};
+                 s.frameMs,        s.durationMs / 1000.0, s.fitting.channels, causes};
     for (RunSink* sink : sinks)
         sink->Begin(info);
-    RunSummary summary = Runner(s, host, sinks).Run();
+    RunSummary summary = Runner(s, lockstep, sinks).Run();
     for (RunSink* sink : sinks)
         sink->End(summary);
     return summary;

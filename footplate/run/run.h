@@ -14,6 +14,11 @@
 **   6. turn every play-once (1) in the sound array into 2, as the simulator does.
 ** The driver's handles reach the plug-in only when they change; the output
 ** handles, not the driver's, move the train.
+**
+** With the causes, the tool's own copy of the plug-in runs in lockstep beside
+** the library (twin/lockstep.h) and names who holds each output handle; a
+** handle's log line then comes when its output changes and also when the
+** parties that hold it change.
 */
 #ifndef FOOTPLATE_RUN_H
 #define FOOTPLATE_RUN_H
@@ -34,11 +39,13 @@ namespace footplate {
 double NextSpeed(const Scenario& s, double speedKmh, const ATS_OUTPUTHANDLES& output, double dtS);
 
 /* Runs the scenario through the library and returns how it ended; with a
-   call list, every call of an entry point is written to it. Throws Error, at
+   call list, every call of an entry point is written to it; with causes, the
+   tool's copy of the plug-in runs beside the library. Throws Error, at
    libraryName (as messages show the library), when the library cannot be
-   loaded or lacks an entry point; an output's Error passes through. */
+   loaded or lacks an entry point; an output's Error passes through, and so
+   does the LockstepDifference of a library that behaves otherwise than the copy. */
 RunSummary RunScenario(const Scenario& s, const std::filesystem::path& library, const std::string& libraryName,
-                       const std::vector<RunSink*>& sinks, CallList* calls = nullptr);
+                       const std::vector<RunSink*>& sinks, bool causes, CallList* calls = nullptr);
 
 } // namespace footplate
 

@@ -1,5 +1,6 @@
 /*
-** footplate run SCENARIO.toml [--plugin PATH] [--trace FILE.csv] [--report FILE.html] [--calls FILE] [--quiet | --verbose]:
+** footplate run SCENARIO.toml [--plugin PATH] [--trace FILE.csv] [--report FILE.html] [--calls FILE] [--quiet | --verbose]
+**               [--no-causes]:
 ** reads the scenario, checks the plug-in library, and runs it with the
 ** outputs asked for. Every output is a RunSink on the same event stream; an
 ** output file takes its place only once the run has ended (see OutputFile),
@@ -15,6 +16,7 @@
 #include "run.h"
 #include "scenario.h"
 #include "trace.h"
+#include "twin/lockstep.h"
 
 #include <cmath>
 #include <cstdio>
@@ -40,6 +42,7 @@ struct RunOptions {
     std::string calls;
     bool        quiet = false;
     bool        verbose = false;
+    bool        noCauses = false;   /* the library runs alone: nobody is named as holding a handle */
 };
 
 /* The folder of this program's own file. */
@@ -111,10 +114,11 @@ fs::path BesideConfig(const fs::path& plugin)
 constexpr double TRACE_NOTICE_BYTES = 4e9;
 
 /* The trace's size, estimated from its columns and frames: bytes. */
-double TraceBytes(const Scenario& s)
+double TraceBytes(const Scenario& s, bool causes)
 {
-    /* time, location and speed with their decimals, six handles, then each channel (a sound stops at -10000). */
-    double row = 12 + 12 + 8 + 6 * 3;
+    /* time, location and speed with their decimals, six handles, who holds three of them ("driver"),
+       then each channel (a sound stops at -10000). */
+    double row = 12 + 12 + 8 + 6 * 3 + (causes ? 3 * 7 : 0);
     for (const Channel& c : s.fitting.channels)
         row += c.sound ? 7 : 2;
     return row * (static_cast<double>(s.durationMs / s.frameMs) + 1);
@@ -171,6 +175,9 @@ int Run(const RunOptions& o)
         if (!mismatch.empty())
             throw Error(pluginName, 0, mismatch);
         const Scenario scenario = ReadScenario(o.scenario, BesideConfig(plugin));
+        if (o.noCauses && scenario.causesLine > 0)
+            throw Error(o.scenario, scenario.causesLine,
+                        "who holds a handle is not known with --no-causes, so this cannot be checked");
         RefuseClashes(o, scenario, plugin);
 
         /* Every output is made before the run, so one that cannot be written runs nothing;
@@ -181,9 +188,9 @@ int Run(const RunOptions& o)
         if (!o.trace.empty()) {
             outputs.push_back(std::make_unique<TraceSink>(PathOf(o.trace), o.trace));
             trace = static_cast<TraceSink*>(outputs.back().get());
-            if (TraceBytes(scenario) > TRACE_NOTICE_BYTES)
+            if (TraceBytes(scenario, !o.noCauses) > TRACE_NOTICE_BYTES)
                 Print(o.trace + ": note: the trace will take about " +
-                      std::to_string(std::llround(TraceBytes(scenario) / 1e9)) + " GB (" +
+                      std::to_string(std::llround(TraceBytes(scenario, !o.noCauses) / 1e9)) + " GB (" +
                       std::to_string(scenario.durationMs / scenario.frameMs + 1) + " frames)");
         }
         ReportSink* report = nullptr;
@@ -197,7 +204,8 @@ int Run(const RunOptions& o)
         const std::unique_ptr<CallsOutput> calls =
             o.calls.empty() ? nullptr : std::make_unique<CallsOutput>(o.calls, scenario);
 
-        const RunSummary summary = RunScenario(scenario, plugin, pluginName, sinks, calls ? &calls->list : nullptr);
+        const RunSummary summary =
+            RunScenario(scenario, plugin, pluginName, sinks, !o.noCauses, calls ? &calls->list : nullptr);
         if (trace != nullptr)
             trace->Commit();
         if (report != nullptr)
@@ -207,6 +215,13 @@ int Run(const RunOptions& o)
         return summary.failed > 0 ? EXIT_FAILED : EXIT_OK;
     } catch (const Error& e) {
         return ReportError(e);
+    } catch (const LockstepDifference& e) {
+        std::fflush(stdout);
+        const int status = ReportError(Error("footplate", 0, "the plug-in at " + pluginName +
+                                                                 " does not behave as this version of footplate (" +
+                                                                 e.what() + ")"));
+        Print("footplate: note: --no-causes runs it alone, without naming who holds the handles");
+        return status;
     } catch (const std::exception& e) {
         return ReportError(Error(pluginName, 0, e.what()));
     }
@@ -229,6 +244,8 @@ void AddRunCommand(CLI::App& app, int& status)
                     "write every call made to the plug-in to this file, one line each (docs/scenario.md)");
     CLI::Option* quiet = run->add_flag("--quiet", options->quiet, "print only failed expectations and the summary");
     run->add_flag("--verbose", options->verbose, "show the wiper's and the raindrops' steps in the log and the report's too")->excludes(quiet);
+    run->add_flag("--no-causes", options->noCauses,
+                  "run the plug-in alone, without footplate's own copy beside it that names who holds each handle");
     run->callback([options, &status] { status = Run(*options); });
 }
 

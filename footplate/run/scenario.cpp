@@ -31,8 +31,8 @@ const std::vector<std::string> TRAIN_FIELDS = {"config",       "brake_notches", 
 const std::vector<std::string> RUN_FIELDS = {"frame_ms", "duration_s", "start_clock", "start_location_m",
                                              "start_speed_kmh"};
 const std::vector<std::string> BEACON_FIELDS = {"at_m", "type", "signal", "data"};
-const std::vector<std::string> CONDITION_FIELDS = {"brake", "power", "reverser", "speed_kmh", "location_m", "panel",
-                                                   "sound"};
+const std::vector<std::string> CONDITION_FIELDS = {"brake",    "power",     "reverser",   "brake_by", "power_by",
+                                                   "reverser_by", "speed_kmh", "location_m", "panel", "sound"};
 const std::vector<std::string> TRIGGER_FIELDS = {"at_s", "at_m", "when"};
 const std::vector<std::string> ACTION_FIELDS = {"power", "brake", "reverser", "press", "key_down", "key_up", "horn",
                                                 "doors"};
@@ -139,14 +139,15 @@ private:
                   int64_t lo, int64_t hi) const;
     int32_t Notch(const toml::node& node, const std::string& field, bool brake) const;
     Bound BoundOf(const toml::node& node, const std::string& field, bool brake, bool notch, int64_t lo, int64_t hi) const;
-    Condition ConditionOf(const toml::table& table, std::string& text) const;
+    Condition ConditionOf(const toml::table& table, std::string& text);
+    CauseCheck CausesOf(const toml::node& node, const std::string& field, uint8_t handle);
     int32_t Key(const toml::node& node, const std::string& field, std::string& label) const;
 
     void ReadTrain(const toml::table& t);
     void ReadRun(const toml::table& t);
     void ReadBeacon(const toml::table& t);
     void ReadDriver(const toml::table& t);
-    void DriverTrigger(const toml::table& t, const std::string& trigger, DriverEntry& d) const;
+    void DriverTrigger(const toml::table& t, const std::string& trigger, DriverEntry& d);
     std::string DriverAction(const toml::table& t, const std::string& action, DriverEntry& d) const;
     void ReadExpect(const toml::table& t);
     const toml::array& Entries(const toml::node& node, const std::string& field) const;
@@ -308,7 +309,58 @@ std::string BoundText(const Bound& b)
     return "[" + Shortest(b.min) + ", " + Shortest(b.max) + "]";
 }
 
-Condition Reader::ConditionOf(const toml::table& table, std::string& text) const
+/* "brake_by": one name, or a list of names, of the parties that must hold the
+   handle, and nothing else; "driver" alone for none but the driver. */
+CauseCheck Reader::CausesOf(const toml::node& node, const std::string& field, uint8_t handle)
+{
+    const std::string what = field.substr(0, field.size() - 3);
+    std::vector<std::string> names{"driver"};
+    for (size_t k = 0; k < static_cast<size_t>(Party::Count); ++k)
+        if (PartyHandles(static_cast<Party>(k)) & handle)
+            names.push_back(PartyName(static_cast<Party>(k)));
+    std::string choice;
+    for (size_t i = 0; i < names.size(); ++i)
+        choice += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + Quote(names[i]);
+    const std::string rule = Quote(field) + " names who holds the " + what + ": " + choice + ", or a list of them";
+
+    std::vector<const toml::node*> items;
+    if (auto a = node.as_array()) {
+        if (a->empty())
+            Fail(node, rule + ", not an empty list");
+        for (const toml::node& item : *a)
+            items.push_back(&item);
+    } else {
+        items.push_back(&node);
+    }
+    CauseCheck check;
+    check.set = true;
+    bool driver = false;
+    for (const toml::node* item : items) {
+        if (!item->is_string())
+            Fail(*item, rule);
+        const std::string name = RestoreCodePoints(item->as_string()->get());
+        if (name == "driver") {
+            driver = true;
+            continue;
+        }
+        Party party;
+        if (!FindParty(name, party))
+            Fail(*item, rule + ", not " + Quote(name) + DidYouMean(NearestName(name, names)));
+        if ((PartyHandles(party) & handle) == 0)
+            Fail(*item, Quote(name) + " never holds the " + what + "; " + rule);
+        if (check.parties & PartyBit(party))
+            Fail(*item, Quote(field) + " names " + Quote(name) + " twice");
+        check.parties |= PartyBit(party);
+    }
+    if (driver && check.parties != 0)
+        Fail(node, Quote(field) + ": \"driver\" stands for the driver alone and takes no other name with it");
+    const int line = static_cast<int>(node.source().begin.line);
+    if (s_.causesLine == 0 || line < s_.causesLine)
+        s_.causesLine = line;
+    return check;
+}
+
+Condition Reader::ConditionOf(const toml::table& table, std::string& text)
 {
     Condition c;
     auto add = [&](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
@@ -320,6 +372,11 @@ Condition Reader::ConditionOf(const toml::table& table, std::string& text) const
         } else if (field == "reverser") {
             c.reverser = BoundOf(node, field, false, true, -1, 1);
             add("reverser " + BoundText(c.reverser));
+        } else if (field == "brake_by" || field == "power_by" || field == "reverser_by") {
+            const uint8_t handle = field == "brake_by" ? HOLDS_BRAKE : field == "power_by" ? HOLDS_POWER : HOLDS_REVERSER;
+            CauseCheck& check = field == "brake_by" ? c.brakeBy : field == "power_by" ? c.powerBy : c.reverserBy;
+            check = CausesOf(node, field, handle);
+            add(field.substr(0, field.size() - 3) + " by " + CauseText(check.parties, "+"));
         } else if (field == "speed_kmh") {
             c.speedKmh = BoundOf(node, field, false, false, 0, 0);
             add("speed " + BoundText(c.speedKmh) + " km/h");
@@ -483,7 +540,7 @@ void Reader::ReadDriver(const toml::table& t)
 
 
 /* The trigger of a driver entry and the options that go with it. */
-void Reader::DriverTrigger(const toml::table& t, const std::string& trigger, DriverEntry& d) const
+void Reader::DriverTrigger(const toml::table& t, const std::string& trigger, DriverEntry& d)
 {
     const toml::node& tn = *t.get(trigger);
     if (trigger == "at_s") {
@@ -572,7 +629,8 @@ void Reader::ReadExpect(const toml::table& t)
                                  : "an expectation takes one of \"at_s\", \"at_m\" or \"during\", not both " +
                                        Quote(triggers[0]) + " and " + Quote(triggers[1]));
     if (!checks)
-        Fail(t, "an expectation needs something to check: brake, power, reverser, speed_kmh, location_m, panel or sound");
+        Fail(t, "an expectation needs something to check: brake, power, reverser, brake_by, power_by, reverser_by, "
+                "speed_kmh, location_m, panel or sound");
     const toml::node& tn = *t.get(triggers[0]);
     if (triggers[0] == "at_s") {
         e.trigger = Trigger::AtTime;

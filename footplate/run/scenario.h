@@ -12,6 +12,7 @@
 
 #include "common/error.h"
 #include "fitting.h"
+#include "twin/causes.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -36,9 +37,17 @@ struct ChannelCheck {
     Bound       value;
 };
 
+/* Who must hold an output handle: exactly these parties; none, the driver alone. */
+struct CauseCheck {
+    bool     set = false;
+    PartySet parties = 0;
+    bool Holds(PartySet seen) const { return !set || seen == parties; }
+};
+
 /* The fields shared by an expectation and a driver's "when" condition. */
 struct Condition {
     Bound brake, power, reverser;   /* the output handles, notches */
+    CauseCheck brakeBy, powerBy, reverserBy; /* who holds them */
     Bound speedKmh;                 /* km/h, signed */
     Bound locationM;                /* m */
     std::vector<ChannelCheck> channels;
@@ -111,6 +120,7 @@ struct Scenario {
     std::vector<Expectation> expect;    /* in file order */
 
     Fitting fitting;              /* what the configuration fits */
+    int causesLine = 0;           /* the first line that checks who holds a handle; 0: none does */
 };
 
 /* Reads and validates the scenario at path. defaultConfig is the ATS.cfg used

@@ -7,6 +7,7 @@
 
 #include "common/numbers.h"
 
+#include <algorithm>
 #include <string>
 
 namespace footplate {
@@ -15,6 +16,8 @@ namespace {
 
 /* A row's characters at most: three numbers of up to 3 decimals and 6 + 512 integers. */
 constexpr size_t NUMBER_ROOM = 40;
+/* The three cause columns at most: every party named in each. */
+constexpr size_t CAUSES_ROOM = 3 * 200;
 
 /* A CSV field: quoted when it holds a comma, a quote or a line end ("CarDrsOpenLeft,Rght.bmp"). */
 std::string Field(const std::string& name)
@@ -34,13 +37,16 @@ TraceSink::TraceSink(const std::filesystem::path& path, const std::string& name)
 void TraceSink::Begin(const RunInfo& info)
 {
     std::string header = "time_s,location_m,speed_kmh,brake,power,reverser,driver_brake,driver_power,driver_reverser";
+    causes_ = info.causes;
+    if (causes_)
+        header += ",brake_by,power_by,reverser_by";
     for (const Channel& c : info.channels) {
         header += "," + Field(c.name);
         (c.sound ? sound_ : panel_).push_back(c.index);
     }
     header += "\n";
     file_.Write(header);
-    row_.resize(NUMBER_ROOM * (9 + panel_.size() + sound_.size()) + 400);
+    row_.resize(NUMBER_ROOM * (9 + panel_.size() + sound_.size()) + CAUSES_ROOM + 400);
 }
 
 void TraceSink::OnFrame(const FrameState& f)
@@ -55,6 +61,17 @@ void TraceSink::OnFrame(const FrameState& f)
                       f.driverReverser}) {
         *p++ = ',';
         p = PutInt(p, v);
+    }
+    if (causes_) {
+        const PartySet sets[3] = {f.causes.brake, f.causes.power, f.causes.reverser};
+        for (int h = 0; h < 3; ++h) {
+            if (sets[h] != shownSets_[h]) {
+                shownSets_[h] = sets[h];
+                shownTexts_[h] = CauseText(sets[h], "+");
+            }
+            *p++ = ',';
+            p = std::copy(shownTexts_[h].begin(), shownTexts_[h].end(), p);
+        }
     }
     for (int i : panel_) {
         *p++ = ',';

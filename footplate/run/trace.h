@@ -1,7 +1,9 @@
 /*
 ** The trace: a CSV file with one row per frame, written as the frames come.
 ** Header: time_s, location_m, speed_kmh, the output handles, the driver's,
-** then one column per fitted panel element and sound, named by its key.
+** who holds each output handle when that is known (brake_by, power_by,
+** reverser_by: "driver", or the parties joined by "+", as "AWS+TPWS"), then
+** one column per fitted panel element and sound, named by its key.
 */
 #ifndef FOOTPLATE_TRACE_H
 #define FOOTPLATE_TRACE_H
@@ -34,6 +36,10 @@ private:
     std::vector<char> row_;        /* one row's bytes, reused every frame */
     std::vector<int>  panel_;      /* panel indices of the columns, in order */
     std::vector<int>  sound_;      /* then the sound indices */
+    bool              causes_ = false;   /* the cause columns are written */
+    /* Each cause column's set and text, the text made again only when the set changes. */
+    PartySet          shownSets_[3] = {0, 0, 0};
+    std::string       shownTexts_[3] = {"driver", "driver", "driver"};
 };
 
 } // namespace footplate

@@ -75,8 +75,9 @@ HTML
     "$(url "$work/check.html")" 2>"$work/chromium.log" | sed 's/&lt;/</g; s/&gt;/>/g; s/&amp;/\&/g' >"$work/dom.txt" ||
     true # a browser that failed leaves no measurements, which the first check below reports
 
-  # What the page should show: every trace column after the nine fixed ones whose value changes,
-  # the drops ("RainDrop1.bmp#2" ...) and the raindrop sounds ("RainDrop.wav#2" ...) each as their first.
+  # What the page should show: every trace column after the nine fixed ones and the three of the causes
+  # (brake_by, power_by, reverser_by) whose value changes, the drops ("RainDrop1.bmp#2" ...) and the
+  # raindrop sounds ("RainDrop.wav#2" ...) each as their first.
   # The header names a key with a comma in quotes ("CarDrsOpenLeft,Rght.bmp"); the values are plain numbers.
   awk -F, 'NR == 1 { n = 0; field = ""; quoted = 0
                      for (i = 1; i <= length($0); i++) {
@@ -85,10 +86,10 @@ HTML
                        else if (c == "," && !quoted) { name[++n] = field; field = "" }
                        else field = field c
                      }
-                     name[++n] = field; next }
-           NR == 2 { for (i = 10; i <= n; i++) first[i] = $i; next }
-           { for (i = 10; i <= n; i++) if ($i != first[i]) changed[i] = 1 }
-           END { for (i = 10; i <= n; i++) if (changed[i]) print name[i] }' "$trace" |
+                     name[++n] = field; start = name[10] == "brake_by" ? 13 : 10; next }
+           NR == 2 { for (i = start; i <= n; i++) first[i] = $i; next }
+           { for (i = start; i <= n; i++) if ($i != first[i]) changed[i] = 1 }
+           END { for (i = start; i <= n; i++) if (changed[i]) print name[i] }' "$trace" |
     sed -E 's/^(RainDrop1\.bmp|RainDrop\.wav)#[0-9]+$/\1/' | sort -u >"$work/expected-rows"
   awk -F'\t' '$1 == "row" && $2 != "speed" && $2 != "brake" && $2 != "power" { print $2 }' "$work/dom.txt" |
     sort >"$work/shown-rows"

@@ -127,6 +127,52 @@ TEST_F(Report, DrawsARowForEveryLampAndSoundThatChangedAndNoOther)
     EXPECT_NE(page.find("Test &lt;run&gt; &amp; more"), std::string::npos);
 }
 
+/* The AWS holds the brake from 1 s, the TPWS with it from 2 s, both let go at 3 s; the doors hold
+   the power for the one frame at 3.5 s. */
+TEST_F(Report, ShadesTheBrakeAndPowerRowsByWhoHeldThem)
+{
+    for (bool known : {true, false}) {
+        SCOPED_TRACE(known ? "the causes known" : "run alone");
+        ReportSink report(In("causes.html"));
+        RunInfo info = Info(4);
+        info.causes = known;
+        report.Begin(info);
+        Cab cab;
+        for (int64_t n = 0; n <= 200; ++n) {
+            FrameState f = Frame(n, cab);
+            if (known) {
+                f.causes.brake = n >= 50 && n < 150 ? PartyBit(Party::Aws) | (n >= 100 ? PartyBit(Party::Tpws) : 0) : 0;
+                f.causes.power = n == 175 ? PartyBit(Party::Doors) : 0;
+            }
+            report.OnFrame(f);
+        }
+        report.End({201, 0, 0});
+        report.Commit();
+        const std::string page = Slurp(In("causes.html"));
+        fs::remove(In("causes.html"));
+        if (!known) {
+            EXPECT_EQ(page.find("class=\"cause\""), std::string::npos);
+            EXPECT_EQ(page.find("held by"), std::string::npos);
+            continue;
+        }
+        /* One stripe per party, in their order, each with who and when in its tooltip; a span of one frame shows too. */
+        EXPECT_NE(page.find("<g class=\"cause\"><title>brake held by AWS, 1.000 s to 2.000 s</title><rect x=\"540.0\" "
+                            "y=\"218.0\" width=\"240.0\" height=\"60.0\" fill=\"#e53935\"/></g>"),
+                  std::string::npos);
+        EXPECT_NE(page.find("<g class=\"cause\"><title>brake held by AWS, TPWS, 2.000 s to 3.000 s</title>"
+                            "<rect x=\"780.0\" y=\"218.0\" width=\"240.0\" height=\"30.0\" fill=\"#e53935\"/>"
+                            "<rect x=\"780.0\" y=\"248.0\" width=\"240.0\" height=\"30.0\" fill=\"#8e24aa\"/></g>"),
+                  std::string::npos);
+        EXPECT_NE(page.find("<g class=\"cause\"><title>power held by doors, 3.500 s to 3.520 s</title><rect x=\"1140.0\" "
+                            "y=\"286.0\" width=\"4.8\" height=\"60.0\" fill=\"#43a047\"/></g>"),
+                  std::string::npos);
+        EXPECT_NE(page.find("<p class=\"legend causes\">brake and power held by: <span><b style=\"background:#e53935\">"
+                            "</b>AWS</span> <span><b style=\"background:#8e24aa\"></b>TPWS</span> <span><b style=\""
+                            "background:#43a047\"></b>doors</span></p>"),
+                  std::string::npos);
+    }
+}
+
 TEST_F(Report, NamesEachRowByWhatItIsAndDrawsTheRaindropsAsOneRow)
 {
     /* Four drops and two raindrop sounds, as a configuration fits them, beside the AWS indicator. */

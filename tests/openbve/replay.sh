@@ -9,12 +9,15 @@ tool=$1 plugin=$2 scenario=$3 out=$4 host=$5 adapter=$6
 name=$(basename "$(dirname "$scenario")")-$(basename "$scenario" .toml)
 mkdir -p "$out"
 
-"$tool" run "$scenario" --quiet --plugin "$plugin" --calls "$out/$name.calls" --trace "$out/$name.native.csv" >/dev/null
+"$tool" run "$scenario" --quiet --plugin "$plugin" --calls "$out/$name.calls" --trace "$out/$name.footplate.csv" >/dev/null
 status=$?
 if [ $status -gt 1 ]; then
   echo "$scenario: footplate run could not run it (exit status $status)" >&2
   exit 1
 fi
+# The adapter's host knows nothing of who holds a handle: footplate's trace
+# without its three cause columns (10 to 12, before any quoted name).
+cut -d, -f1-9,13- "$out/$name.footplate.csv" >"$out/$name.native.csv"
 mono "$host" replay "$adapter" "$out/$name.calls" "$out/$name.openbve.csv" || exit 1
 if ! cmp "$out/$name.native.csv" "$out/$name.openbve.csv"; then
   echo "$scenario: the trace through the adapter differs from footplate run's" >&2

@@ -202,8 +202,8 @@ check "openbve/: each platform's library is the packaged one" bash -c \
 check "openbve/ATS.dll: exports and imports" bash scripts/check-exports.sh i686-w64-mingw32-objdump "$win/openbve/ATS.dll" win32
 check "openbve/ATS.x64: exports and imports" bash scripts/check-exports.sh x86_64-w64-mingw32-objdump "$win/openbve/ATS.x64" win64
 openbve_api=$(sed -n 's/^FOOTPLATE_OPENBVE_API:PATH=//p' "$native/CMakeCache.txt")
-through_adapter() { # the packaged tool's calls replayed through the packaged adapter
-  in_folder "$lin" ./footplate run "$scenario" --quiet --calls "$work/journey.calls" --trace "$work/journey.csv" &&
+through_adapter() { # the packaged tool's calls replayed through the packaged adapter, which names no causes
+  in_folder "$lin" ./footplate run "$scenario" --quiet --no-causes --calls "$work/journey.calls" --trace "$work/journey.csv" &&
     MONO_PATH=$openbve_api mono "$native/openbve-tests/openbve_host.exe" replay "$lin/openbve" "$work/journey.calls" \
       "$work/journey.openbve.csv" && cmp "$work/journey.csv" "$work/journey.openbve.csv"
 }

@@ -77,8 +77,17 @@ protected:
 
     /* Runs "footplate run ARGS" in the test's folder with a plug-in: a built one
        is copied into a train folder there as ATS.dll, beside the test's ATS.cfg;
-       any other path is passed as it is. */
+       any other path is passed as it is. The recording plug-in is another
+       plug-in than footplate's own copy, which would refuse it: it runs alone. */
     Result Run(const std::string& args, const std::string& plugin = FOOTPLATE_PLUGIN)
+    {
+        if (plugin == RECORDING_PLUGIN)
+            return RunWith(args + " --no-causes", plugin);
+        return RunWith(args, plugin);
+    }
+
+    /* Run, with the causes as the arguments say. */
+    Result RunWith(const std::string& args, const std::string& plugin)
     {
         std::string use = plugin;
         if (plugin == FOOTPLATE_PLUGIN || plugin == RECORDING_PLUGIN) {
@@ -202,8 +211,22 @@ TEST_F(RunTest, EveryUnusableScenarioIsNamedWithFileAndLineAndRunsNothing)
         {"a driver action after the run's end", "[run]\nduration_s = 10\n[[driver]]\nat_s = 12.5\nhorn = 0\n",
          "s.toml:4: error: \"at_s\" 12.5 is after the run's end (duration_s 10): the driver would never do this"},
         {"an expectation with nothing to check", "[[expect]]\nat_s = 1\n",
-         "s.toml:1: error: an expectation needs something to check: brake, power, reverser, speed_kmh, location_m, "
-         "panel or sound"},
+         "s.toml:1: error: an expectation needs something to check: brake, power, reverser, brake_by, power_by, "
+         "reverser_by, speed_kmh, location_m, panel or sound"},
+        {"a cause misspelt", "[[expect]]\nat_s = 1\nbrake_by = \"vigilence\"\n",
+         "s.toml:3: error: \"brake_by\" names who holds the brake: \"driver\", \"AWS\", \"TPWS\", \"vigilance\", "
+         "\"overspeed\", \"doors\" or \"neutral\", or a list of them, not \"vigilence\" (did you mean \"vigilance\"?)"},
+        {"a party that never holds that handle", "[[expect]]\nat_s = 1\npower_by = [\"doors\", \"AWS\"]\n",
+         "s.toml:3: error: \"AWS\" never holds the power; \"power_by\" names who holds the power: \"driver\", "
+         "\"doors\", \"gap\", \"engine kill\", \"brake interlock\", \"gearbox\", \"steam\", \"tank\" or "
+         "\"temperature\", or a list of them"},
+        {"the driver with another", "[[expect]]\nat_s = 1\nbrake_by = [\"driver\", \"AWS\"]\n",
+         "s.toml:3: error: \"brake_by\": \"driver\" stands for the driver alone and takes no other name with it"},
+        {"a party named twice", "[[driver]]\nwhen = { reverser_by = [\"steam\", \"steam\"] }\nhorn = 0\n",
+         "s.toml:2: error: \"reverser_by\" names \"steam\" twice"},
+        {"an empty list of causes", "[[expect]]\nat_s = 1\nbrake_by = []\n",
+         "s.toml:3: error: \"brake_by\" names who holds the brake: \"driver\", \"AWS\", \"TPWS\", \"vigilance\", "
+         "\"overspeed\", \"doors\" or \"neutral\", or a list of them, not an empty list"},
         {"a sound value with no name", "[[expect]]\nat_s = 1\nsound = { \"AWSAlrm.wav\" = \"looping\" }\n",
          "s.toml:3: error: \"AWSAlrm.wav\" must be \"stop\", \"loop\", \"play\" or \"continue\" or a "
          "number, not \"looping\""},
@@ -548,14 +571,13 @@ TEST_F(RunTest, TheLogShowsEveryChangeAndEachFailureInABlock)
     EXPECT_EQ(r.out,
               "AWS warning not acknowledged\n"
               "   0.000 s     0.0 m  36.0 km/h  driver reverser 1\n"
-              "   0.000 s     0.0 m  36.0 km/h  brake 0 (driver 0)\n"
-              "   0.000 s     0.0 m  36.0 km/h  power 0 (driver 0)\n"
-              "   0.000 s     0.0 m  36.0 km/h  reverser 1 (driver 1)\n"
+              "   0.000 s     0.0 m  36.0 km/h  brake 0 (driver 0): driver; power 0 (driver 0): driver; "
+              "reverser 1 (driver 1): driver\n"
               "   5.040 s    50.0 m  35.5 km/h  beacon aws (44000) signal 0 data 0\n"
               "   5.040 s    50.0 m  35.5 km/h  AWSAlrm.wav loop\n"
               "   5.040 s    50.0 m  35.5 km/h  expect FAILED (line 15): AWSAlrm.wav stop\n"
               /* the warning noted at the clock of the frame before the beacon's event, 5.020 s */
-              "   8.020 s    79.3 m  35.2 km/h  brake 9 (driver 0)\n"
+              "   8.020 s    79.3 m  35.2 km/h  brake 9 (driver 0): AWS\n"
               "   9.500 s    92.4 m  28.4 km/h  expect passed (line 12): brake 9\n"
               "  10.000 s    96.1 m  26.1 km/h  expect FAILED (line 18): speed [0, 5] km/h\n"
               "\n"
@@ -661,12 +683,83 @@ TEST_F(RunTest, TheTraceHasOneRowPerFrameAndAColumnPerFittedChannel)
     /* panel elements by index, then sounds; a key name with a comma is quoted, its second element "#2" */
     EXPECT_EQ(ReadFile(Path("t.csv")),
               "time_s,location_m,speed_kmh,brake,power,reverser,driver_brake,driver_power,driver_reverser,"
+              "brake_by,power_by,reverser_by,"
               "AWSAlrm.bmp,\"CarDrsOpenLeft,Rght.bmp\",\"CarDrsOpenLeft,Rght.bmp#2\",AWSAlrm.wav,AWSClear.wav\n"
-              "0.000,0.000,1.000,8,0,0,8,0,0,0,0,0,-10000,-10000\n"
-              "0.250,0.016,0.225,8,0,0,8,0,0,0,0,0,-10000,-10000\n"
-              "0.500,0.016,0.000,8,0,0,8,0,0,0,0,1,-10000,-10000\n"
-              "0.750,0.016,0.000,8,0,0,8,0,0,0,0,1,-10000,-10000\n"
-              "1.000,0.016,0.000,8,0,0,8,0,0,0,0,1,-10000,-10000\n");
+              "0.000,0.000,1.000,8,0,0,8,0,0,driver,driver,driver,0,0,0,-10000,-10000\n"
+              "0.250,0.016,0.225,8,0,0,8,0,0,driver,driver,driver,0,0,0,-10000,-10000\n"
+              "0.500,0.016,0.000,8,0,0,8,0,0,driver,driver,driver,0,0,1,-10000,-10000\n"
+              "0.750,0.016,0.000,8,0,0,8,0,0,driver,driver,driver,0,0,1,-10000,-10000\n"
+              "1.000,0.016,0.000,8,0,0,8,0,0,driver,driver,driver,0,0,1,-10000,-10000\n");
+}
+
+TEST_F(RunTest, WhoHoldsEachHandleIsLoggedTracedAndChecked)
+{
+    /* Doors that hold the full service brake and cut the power, opened and closed at a stand:
+       the power stays at the driver's 0 throughout, yet its holder changes twice. */
+    Write("ATS.cfg", std::string(CONFIG) + "CarDrsOpen/BrakeEffect=1\nCarDrsOpen/ThrtlEffect=1\n");
+    Write("s.toml", "[run]\nframe_ms = 100\nduration_s = 1\n"
+                    "[[driver]]\nat_s = 0.3\ndoors = \"open\"\n"
+                    "[[driver]]\nat_s = 0.6\ndoors = \"close\"\n"
+                    "[[expect]]\nat_s = 0.4\nbrake = 8\nbrake_by = \"doors\"\npower_by = [\"doors\"]\n"
+                    "[[expect]]\nat_s = 0.5\npower_by = \"engine kill\"\n"
+                    "[[expect]]\nat_s = 0.7\nbrake_by = \"driver\"\npower_by = \"driver\"\n");
+    Result r = Run("s.toml --trace t.csv");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "s.toml\n"
+              "   0.000 s     0.0 m   0.0 km/h  brake 0 (driver 0): driver; power 0 (driver 0): driver; "
+              "reverser 0 (driver 0): driver\n"
+              "   0.300 s     0.0 m   0.0 km/h  driver doors open\n"
+              "   0.300 s     0.0 m   0.0 km/h  brake 8 (driver 0): doors; power 0 (driver 0): doors\n"
+              "   0.400 s     0.0 m   0.0 km/h  expect passed (line 10): brake 8, brake by doors, power by doors\n"
+              "   0.500 s     0.0 m   0.0 km/h  expect FAILED (line 15): power by engine kill\n"
+              "   0.600 s     0.0 m   0.0 km/h  driver doors close\n"
+              "   0.600 s     0.0 m   0.0 km/h  brake 0 (driver 0): driver; power 0 (driver 0): driver\n"
+              "   0.700 s     0.0 m   0.0 km/h  expect passed (line 18): brake by driver, power by driver\n"
+              "\n"
+              "FAILED s.toml:15\n"
+              "  when:     0.500 s\n"
+              "  where:    0.0 m at 0.0 km/h\n"
+              "  expected: power by engine kill\n"
+              "  seen:     power by doors\n"
+              "\n"
+              "2 passed, 1 failed\n");
+    const auto rows = Trace("t.csv");
+    ASSERT_EQ(rows.size(), 12u);
+    const std::vector<std::string> columns(rows[0].begin() + 9, rows[0].begin() + 12);
+    EXPECT_EQ(columns, (std::vector<std::string>{"brake_by", "power_by", "reverser_by"}));
+    for (size_t frame = 0; frame < 11; ++frame) {
+        const std::string held = frame >= 3 && frame < 6 ? "doors" : "driver";
+        const std::vector<std::string> seen(rows[frame + 1].begin() + 9, rows[frame + 1].begin() + 12);
+        EXPECT_EQ(seen, (std::vector<std::string>{held, held, "driver"})) << "frame " << frame;
+    }
+}
+
+TEST_F(RunTest, ALibraryThatBehavesOtherwiseIsRefusedAtItsFirstDifferenceAndRunsAlone)
+{
+    /* The recording plug-in leaves the sounds as the host gave them (0); footplate's copy stops them all. */
+    Write("ATS.cfg", RECORDING_CONFIG);
+    Write("s.toml", "[run]\nduration_s = 1\n");
+    Result r = RunWith("s.toml --trace t.csv", RECORDING_PLUGIN);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "footplate: error: the plug-in at " + Path("train/ATS.dll") +
+                         " does not behave as this version of footplate (first difference at frame 0: after Elapse "
+                         "sound 0 is 0, not -10000)\n"
+                         "footplate: note: --no-causes runs it alone, without naming who holds the handles\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("t.csv"))) << "a refused run leaves no trace";
+
+    r = RunWith("s.toml --trace t.csv --no-causes", RECORDING_PLUGIN);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Lines(r.out)[1], "   0.000 s     0.0 m   0.0 km/h  brake 0 (driver 0); power 0 (driver 0); reverser 0 (driver 0)");
+    EXPECT_EQ(Trace("t.csv")[0][9], "AWSAlrm.bmp") << "no cause columns";
+
+    /* A scenario that checks who holds a handle cannot run without the causes. */
+    Write("s.toml", "[run]\nduration_s = 1\n[[expect]]\nat_s = 1\nbrake_by = \"driver\"\n");
+    r = RunWith("s.toml --no-causes", RECORDING_PLUGIN);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "s.toml:5: error: who holds a handle is not known with --no-causes, so this cannot be checked\n");
+    EXPECT_EQ(r.out, "");
 }
 
 TEST_F(RunTest, ATraceOrCallListThatCannotBeWrittenRunsNothing)
@@ -689,8 +782,8 @@ TEST_F(RunTest, TheDefaultPluginIsTheOneBesideTheProgramWithItsConfiguration)
     std::string command = "cd '" + dir_ + "' && '" + FOOTPLATE_PROGRAM + "' run s.toml --trace t.csv >out.txt 2>err.txt";
     ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(Path("err.txt"));
     /* The build folder's ATS.dll has no configuration beside it: nothing fitted, no channel. */
-    EXPECT_EQ(Lines(ReadFile(Path("t.csv")))[0],
-              "time_s,location_m,speed_kmh,brake,power,reverser,driver_brake,driver_power,driver_reverser");
+    EXPECT_EQ(Lines(ReadFile(Path("t.csv")))[0], "time_s,location_m,speed_kmh,brake,power,reverser,driver_brake,"
+                                                 "driver_power,driver_reverser,brake_by,power_by,reverser_by");
 }
 
 TEST_F(RunTest, AnOutputTakesItsPlaceOnlyWhenTheRunEnds)
@@ -795,26 +888,26 @@ TEST_F(RunTest, AnOutputThatCannotBeWrittenWholeIsAnError)
     Write("s.toml", "[run]\nduration_s = 1\n");
     /* A run of twenty days at 1 ms frames: its trace is announced, and the full disk stops it at once. */
     Write("long.toml", "[run]\nframe_ms = 1\nduration_s = 1728000\n");
-    Run("s.toml", RECORDING_PLUGIN);   /* makes train/ */
+    Run("s.toml", RECORDING_PLUGIN);   /* makes train/, with the recording plug-in, which runs alone */
     struct Case {
         const char* reason;
         std::string args;
         int status;
         std::string err;
     } cases[] = {
-        {"the trace onto a full disk", "run s.toml --plugin train/ATS.dll --trace /dev/full", 2,
+        {"the trace onto a full disk", "run s.toml --plugin train/ATS.dll --no-causes --trace /dev/full", 2,
          "/dev/full: error: cannot be written: No space left on device\n"},
-        {"the report onto a full disk", "run s.toml --plugin train/ATS.dll --report /dev/full --quiet", 2,
+        {"the report onto a full disk", "run s.toml --plugin train/ATS.dll --no-causes --report /dev/full --quiet", 2,
          "/dev/full: error: cannot be written: No space left on device\n"},
-        {"a trace far too long for the disk", "run long.toml --plugin train/ATS.dll --trace /dev/full", 2,
+        {"a trace far too long for the disk", "run long.toml --plugin train/ATS.dll --no-causes --trace /dev/full", 2,
          "/dev/full: note: the trace will take about 102 GB (1728000001 frames)\n"
          "/dev/full: error: cannot be written: No space left on device\n"},
-        {"the log onto a full disk", "run s.toml --plugin train/ATS.dll >/dev/full", 2,
+        {"the log onto a full disk", "run s.toml --plugin train/ATS.dll --no-causes >/dev/full", 2,
          "footplate: error: the log cannot be written: No space left on device\n"},
         {"the key reference onto a full disk", "keys >/dev/full", 2, "footplate: error: standard output cannot be written\n"},
         {"the findings onto a full disk", "check ATS.cfg --values >/dev/full", 2,
          "footplate: error: standard output cannot be written\n"},
-        {"a device that takes everything is written, not replaced", "run s.toml --plugin train/ATS.dll --trace /dev/null",
+        {"a device that takes everything is written, not replaced", "run s.toml --plugin train/ATS.dll --no-causes --trace /dev/null",
          0, ""},
     };
     for (const Case& c : cases) {
