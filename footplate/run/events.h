@@ -34,6 +34,7 @@ struct RunInfo {
     int32_t              frameMs;       /* ms per frame */
     double               durationS;     /* s */
     std::vector<Channel> channels;      /* every fitted element and sound, panel first, by index */
+    bool                 onRoute = false; /* the run is over a route: stations, signals and the line speed */
 };
 
 /* The state after one frame's Elapse (and the play-once turn of the sounds not yet made). */
@@ -47,6 +48,7 @@ struct FrameState {
     int32_t           driverBrake;      /* the driver's handles, notches */
     int32_t           driverPower;
     int32_t           driverReverser;
+    double            lineSpeedKmh;     /* the route's limit at the train's front, km/h; 0 none (or no route) */
     const int32_t*    panel;            /* the host's 256 elements */
     const int32_t*    sound;            /* the host's 256 sound commands */
 };
@@ -55,6 +57,8 @@ enum class EventKind {
     Output,          /* an output handle changed: text "brake 9 (driver 4)" */
     Driver,          /* a driver action applied: text "press AWSAckn.key (0)" */
     Beacon,          /* a beacon passed: text "beacon aws (44000) signal 1 data 0" */
+    Route,           /* a station, signal or limit of the route passed, a stand at a stop, an aspect changed:
+                        value the RouteMark; text "station Ashby", "signal 2 (section 2) shows 4" */
     Panel,           /* a fitted panel element changed: channel, value */
     Sound,           /* a fitted sound command changed: channel, value */
     ExpectPassed,    /* an expectation held: text says which */
@@ -73,6 +77,9 @@ struct Event {
     std::string expected;     /* ExpectFailed: what was expected ("brake 9, AWSAlrm.wav stop") */
     std::string seen;         /* ExpectFailed: what was seen, field for field ("brake 4, AWSAlrm.wav loop") */
 };
+
+/* What a Route event marks. */
+enum RouteMark : int32_t { MARK_STATION, MARK_SIGNAL, MARK_LIMIT, MARK_STAND, MARK_ASPECT };
 
 /* How a run ended. */
 struct RunSummary {

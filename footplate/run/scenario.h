@@ -12,6 +12,7 @@
 
 #include "common/error.h"
 #include "fitting.h"
+#include "route/route.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -49,9 +50,15 @@ enum class Trigger {
     AtPlace,      /* at_m: the frame in which the train's front passes the place */
     When,         /* when: each frame in which the condition becomes true */
     During,       /* during: every frame of a window (expectations only) */
+    AtStation,    /* at_station: the first frame in which the train stands at the station's stop point
+                     (expectations only) */
 };
 
-enum class ActionKind { Power, Brake, Reverser, Press, KeyDown, KeyUp, Horn, Doors };
+enum class ActionKind { Power, Brake, Reverser, Press, KeyDown, KeyUp, Horn, Doors, Ignore };
+
+/* What the automatic driver may be told to ignore from a place or time (ActionKind::Ignore's value). */
+constexpr int32_t IGNORE_AWS = 0;
+constexpr int32_t IGNORE_VIGILANCE = 1;
 
 struct DriverEntry {
     int        line;              /* in the scenario */
@@ -62,15 +69,17 @@ struct DriverEntry {
     bool       once = false;      /* When: only the first time */
     int64_t    afterMs = 0;       /* When: ms from the condition to the action */
     ActionKind action;
-    int32_t    value = 0;         /* the notch, position, key or horn number; Doors: 1 open, 0 close */
+    int32_t    value = 0;         /* the notch, position, key or horn number; Doors: 1 open, 0 close;
+                                     Ignore: IGNORE_AWS or IGNORE_VIGILANCE */
     int64_t    holdMs = 0;        /* Press: ms between down and up; 0: one frame */
     std::string text;             /* the action as the log shows it: "press AWSAckn.key (0)" */
 };
 
 struct Expectation {
     int       line;
-    Trigger   trigger;            /* AtTime, AtPlace or During */
+    Trigger   trigger;            /* AtTime, AtPlace, During or AtStation */
     int64_t   atMs = 0;           /* AtTime */
+    size_t    station = 0;        /* AtStation: the index into the route's stations */
     double    atM = 0;            /* AtPlace */
     int64_t   fromMs = 0, toMs = 0; /* During, inclusive */
     Condition condition;
@@ -82,6 +91,25 @@ struct Beacon {
     double  atM;                  /* m */
     int32_t type, signal, data;
     std::string text;             /* "beacon aws (44000) signal 1 data 0" */
+};
+
+/* A signal the scenario holds at an aspect: the section it begins, over a window of the run. */
+struct SignalHold {
+    int     line;
+    int     section;              /* the route's section */
+    int32_t aspect;
+    int64_t fromMs = 0;           /* ms since the start, inclusive */
+    int64_t untilMs = INT64_MAX;  /* ms since the start, exclusive */
+};
+
+/* The automatic driver: drives the route as a careful driver would. */
+struct AutoDriver {
+    bool    on = false;
+    int     line = 0;             /* the [driver] table */
+    int64_t reactionMs = 1500;    /* from a warning or prompt to its acknowledgement, ms */
+    double  marginKmh = 5;        /* km/h kept below the line speed */
+    int32_t serviceNotch = 0;     /* the brake notch braking is planned with; 0 until the reader sets it */
+    int64_t dwellMs = 20000;      /* the shortest time the doors stand open at a stop, ms */
 };
 
 struct Scenario {
@@ -105,6 +133,13 @@ struct Scenario {
     int32_t startClockMs = 8 * 3600 * 1000; /* time of day of the first frame, ms */
     double  startLocationM = 0;   /* m */
     double  startSpeedKmh = 0;    /* km/h, signed */
+
+    /* [route] */
+    std::string routeName;        /* the route's file as the scenario wrote it; empty: no route */
+    Route       route;            /* read once; the run's sections, beacons, stations and limits */
+    std::vector<SignalHold>  signals;   /* in file order */
+
+    AutoDriver  autoDriver;       /* [driver] */
 
     std::vector<Beacon>      beacons;   /* in file order */
     std::vector<DriverEntry> driver;    /* in file order */
