@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds the plug-in and the footplate
-# tool, and drives the electric unit through its main scenario, writing the
-# report page. Exits as the run does: 0 when every expectation held.
+# The main job: installs what is missing, builds the native plug-in and the
+# footplate tool (and nothing else: no tests, benchmarks or Windows builds),
+# and drives the electric unit through its main scenario, writing the report
+# page. Exits as the run does: 0 when every expectation held.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-scripts/build.sh
+# The same build folder and settings as scripts/build.sh, so the test command builds on top of it.
+[ -f build/native/build.ninja ] || cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/native --target ATS footplate
 
 report=build/report/emu-journey.html
 mkdir -p "$(dirname "$report")"

@@ -3,33 +3,48 @@
 # whole suite natively, under the sanitizers, and under Wine against the
 # 32-bit and 64-bit Windows builds, with the export checks of both DLLs, and
 # checks the release archives packed from those builds.
-# Exits non-zero when any part fails or does not run.
+# Ends with one line counting its parts, "N passed, M failed", and exits
+# non-zero when any part fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+passed=0 failed=0
+# Runs one part of the suite and counts it: it passes when its command succeeds.
+part() { # name, command...
+  local name=$1; shift
+  echo "== $name"
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "== $name: failed"
+  fi
+}
+verdict() { echo "$passed passed, $failed failed"; }
+
+# The release archives, packed from the builds just tested and checked as a user unpacks them.
+release_check() {
+  scripts/package.sh build build/release-test && tests/release/check-release.sh build/release-test build/native
+}
+# The fuzz targets (clang, under the sanitizers), each run once over its corpus.
+fuzz_regression() {
+  fuzz/fuzz.sh build && fuzz/fuzz.sh regress
+}
+
 scripts/setup.sh
-scripts/build.sh --sanitized
+part build scripts/build.sh --sanitized
+if [ "$failed" -ne 0 ]; then verdict; exit 1; fi
 
 # Wine makes its configuration on first use; make it once, before the suites run side by side.
 export WINEPREFIX="$PWD/build/wineprefix" WINEDEBUG=-all
 [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
 wineserver -w
 
-status=0
 for kind in native sanitized win32 win64; do
-  echo "== $kind"
-  ctest --test-dir "build/$kind" --output-on-failure || status=1
+  part "$kind" ctest --test-dir "build/$kind" --output-on-failure
 done
+part release release_check
+part fuzz fuzz_regression
 
-# The release archives, packed from the builds just tested and checked as a user unpacks them.
-echo "== release"
-if scripts/package.sh build build/release-test; then
-  tests/release/check-release.sh build/release-test build/native || status=1
-else
-  status=1
-fi
-
-# The fuzz targets (clang, under the sanitizers), each run once over its corpus.
-echo "== fuzz"
-{ fuzz/fuzz.sh build && fuzz/fuzz.sh regress; } || status=1
-exit $status
+verdict
+[ "$failed" -eq 0 ]

@@ -34,19 +34,20 @@ const std::vector<KeyReference> REFERENCE = {
     {OPT_SafetySystem, AWS, 1, {V::Mode}, "",
      "Which train-protection equipment is fitted. With none, no AWS or TPWS beacon is acted on; the key handlers "
      "(acknowledge key lamp, start-up test) still work.",
-     {{0, "none"}, {1, "AWS only"}, {2, "AWS and TPWS"}, {3, "train stop only (TPWS train-stop beacons, no AWS)"}},
+     {{0, "none"}, {1, "AWS only"}, {2, "AWS and TPWS (train stops and overspeed sensors)"},
+      {3, "train stop only (TPWS train-stop beacons, no AWS)"}},
      "no beacon is acted on, as with 0, but the TPWS lamps are still drawn every frame"},
     {OPT_AWSAlrm_bmp, AWS, 1, {V::Element}, ELEMENT,
-     "The AWS indicator (the \"sunflower\"): 0 or 1 as \"AWSAlrmMode=\" says; 0 after a clear indication or a released "
-     "trip, 1 after an acknowledged warning and after the start-up test.", {}, nullptr},
+     "The AWS indicator (the \"sunflower\"): 0 or 1 as \"AWSAlrmMode=\" says; 0 after a clear indication or when the "
+     "brake of a trip is released, 1 after an acknowledged warning and after the start-up test.", {}, nullptr},
     {OPT_AWSAlrm_wav, AWS, 1, {V::Sound}, SOUND,
-     "The AWS horn: sounds continuously from a warning until it is acknowledged or the trip released; also the horn "
-     "of the start-up test.", {}, nullptr},
+     "The AWS horn: sounds continuously from a warning until it is acknowledged or the brake of the trip released; "
+     "also the horn of the start-up test.", {}, nullptr},
     {OPT_AWSClear_wav, AWS, 1, {V::Sound}, SOUND,
      "The AWS bell: played once at a clear indication, and at the end of the full start-up test.", {}, nullptr},
     {OPT_AWSAckn_key, AWS, 2, {V::Key, V::Element}, KEY,
      "The key that acknowledges an AWS warning, cancels an AWS trip and ends the start-up test. Optional second value: "
-     "a panel element that reads 1 while that key is held down and 0 when it is released (-1 or none: no element), "
+     "a panel element that reads 1 while that key is held down and 0 when it is let go (-1 or none: no element), "
      "whatever \"SafetySystem=\" holds.", {}, nullptr},
     {OPT_AWSSpeedMin, AWS, 1, {V::Number}, "km/h",
      "A clear AWS beacon (type 44000, signal 4 or more) passed at this speed or slower still gives a warning; the "
@@ -67,8 +68,9 @@ const std::vector<KeyReference> REFERENCE = {
      "acts as 2"},
 
     {OPT_TPWSLUTSTrip_bmp, TPWS, 2, {V::Element, V::Number}, ELEMENT,
-     "The TPWS brake-demand lamp: flashes from a TPWS trip, turns steady when the cancel key is pressed, goes dark at "
-     "the release. Optional second value: the flash period in milliseconds; without it the lamp is steady.",
+     "The TPWS brake-demand lamp: flashes from a TPWS trip (a train stop passed at danger, or an overspeed sensor "
+     "passed too fast), turns steady at the cancel, goes dark when the brake is released. Optional second value: the "
+     "flash period in milliseconds; without it the lamp is steady.",
      {}, nullptr},
     {OPT_TPWSLUTSOvrRid_bmp, TPWS, 2, {V::Element, V::Number}, ELEMENT,
      "The TPWS train-stop override lamp: flashes while an override runs. Optional second value: the flash period in "
@@ -76,10 +78,11 @@ const std::vector<KeyReference> REFERENCE = {
     {OPT_TPWSLUTSAlrm_bmp, TPWS, 1, {V::Element}, ELEMENT,
      "The test lamp: reads 1 while the full start-up test (\"SafetyTest=\" 2) runs and 0 when it ends.", {}, nullptr},
     {OPT_TPWSLUTSAlrm_wav, TPWS, 1, {V::Sound}, SOUND,
-     "The TPWS alarm: sounds continuously from a TPWS trip until the trip is cancelled.", {}, nullptr},
+     "The TPWS alarm: sounds continuously from a TPWS trip until a cancel silences it (in release mode 0, the cancel "
+     "that releases the brake).", {}, nullptr},
     {OPT_TPWSLUTSTripCncl_key, TPWS, 1, {V::Key}, KEY,
-     "The key that cancels a TPWS trip; how and when the brake comes off is set by \"TPWSLUTSRelsMode=\". The default "
-     "0 is also the default AWS acknowledge key, so one press acts on both.", {}, nullptr},
+     "The key that cancels a TPWS trip; \"TPWSLUTSRelsMode=\" says when the brake is then released. The default 0 "
+     "is also the default AWS acknowledge key, so one press acts on both.", {}, nullptr},
     {OPT_TPWSLUTSOvrRid_key, TPWS, 1, {V::Key}, KEY,
      "The train-stop override key: starts an override (the next train-stop beacon is passed without a trip and the "
      "overspeed sensors are ignored) or ends a running one. It does nothing during a trip or the start-up test.",
@@ -90,11 +93,12 @@ const std::vector<KeyReference> REFERENCE = {
     {OPT_TPWSLUTSOvrRidDela, TPWS, 1, {V::Number}, "seconds",
      "How long an override lasts before it ends by itself, at any speed.", {}, nullptr},
     {OPT_TPWSLUTSRelsMode, TPWS, 1, {V::Mode}, "",
-     "How a TPWS trip is released with the cancel key.",
-     {{0, "the cancel key releases only when pressed at a standstill after the stand time"},
-      {1, "the cancel key silences the alarm at any speed; the brake comes off by itself at a standstill once the "
+     "When the brake of a TPWS trip is released.",
+     {{0, "at a cancel made at a standstill once the stand time has passed; an earlier cancel only turns the lamp "
+          "steady"},
+      {1, "a cancel at any speed silences the alarm, and the brake is released by itself at a standstill once the "
           "stand time has passed"},
-      {2, "the cancel key releases at once, at any speed"}},
+      {2, "at the cancel, at any speed"}},
      "acts as 2"},
     {OPT_SafetyTest, TPWS, 1, {V::Mode}, "",
      "The start-up self-test, run when the driver first moves the reverser off neutral after a start and ended by the "
@@ -121,16 +125,18 @@ const std::vector<KeyReference> REFERENCE = {
 
     {OPT_Vigl, VIGILANCE, 1, {V::Switch}, "",
      "Vigilance device fitted: 0 off, any other value on. While the train is in service it counts a cycle, then lights "
-     "the lamp, then sounds the alarm, then applies the emergency brake.", {}, nullptr},
+     "the lamp, then sounds the alarm, then applies the emergency brake (a vigilance trip).", {}, nullptr},
     {OPT_Vigl_bmp, VIGILANCE, 1, {V::Element}, ELEMENT,
      "The vigilance lamp: 1 from the end of the cycle until the driver acknowledges or the trip is released.",
      {}, nullptr},
     {OPT_ViglAlrm_wav, VIGILANCE, 1, {V::Sound}, SOUND,
-     "The vigilance alarm: sounds continuously from \"ViglAlrmDela=\" after the lamp until acknowledged or released.",
+     "The vigilance alarm: sounds continuously from \"ViglAlrmDela=\" after the lamp until acknowledged or, after a "
+     "trip, until the brake is released.",
      {}, nullptr},
     {OPT_ViglAckn_key, VIGILANCE, 1, {V::Key}, KEY,
-     "The vigilance acknowledge key: restarts the cycle, and releases a vigilance trip at a standstill (or at any speed "
-     "with \"ViglTripCncl=\" 1).", {}, nullptr},
+     "The vigilance acknowledge key: acknowledges the lamp or the alarm, which restarts the cycle, and cancels a "
+     "vigilance trip, which releases the brake at a standstill (or at any speed with \"ViglTripCncl=\" 1).",
+     {}, nullptr},
     {OPT_ViglAcknCycl, VIGILANCE, 0, {V::Number}, MS,
      "Length of the vigilance cycle, one value per power notch: the first for notch 0, the second for notch 1, and so "
      "on; the last value serves every higher notch. Read every frame, so a notch change applies to the time already "
@@ -140,7 +146,7 @@ const std::vector<KeyReference> REFERENCE = {
     {OPT_ViglTripDela, VIGILANCE, 1, {V::Number}, MS,
      "Time from the vigilance alarm to the emergency brake.", {}, nullptr},
     {OPT_ViglAcknMode, VIGILANCE, 1, {V::Mode}, "",
-     "What restarts the vigilance cycle before a trip.",
+     "What acknowledges the vigilance device (restarts its cycle) before a trip.",
      {{0, "any driver action: a power, brake or reverser movement, the horn or any key"},
       {1, "only the acknowledge key"}},
      "acts as 1"},
@@ -149,12 +155,12 @@ const std::vector<KeyReference> REFERENCE = {
      "v: while the speed, in either direction, is above v; so -1 counts always, 0 whenever the train moves. While it "
      "does not count, the cycle starts afresh.", {}, nullptr},
     {OPT_ViglTripCncl, VIGILANCE, 1, {V::Mode}, "",
-     "Where the acknowledge key can release a vigilance trip.",
+     "Where a vigilance trip can be cancelled with the acknowledge key; the cancel releases the brake.",
      {{0, "only at a standstill"}, {1, "at any speed"}},
      "acts as 0"},
     {OPT_ViglTripRels, VIGILANCE, 1, {V::Mode}, "",
-     "Whether a vigilance trip releases itself.",
-     {{0, "no: only the acknowledge key releases it"}, {1, "yes, at the first frame at a standstill"}},
+     "Whether the brake of a vigilance trip is released without a cancel.",
+     {{0, "no: only a cancel releases it"}, {1, "yes, at the first frame at a standstill"}},
      "acts as 0"},
 
     {OPT_ElecGap_ThrtlEffect, SUPPLY, 1, {V::Mode}, "",
@@ -170,11 +176,11 @@ const std::vector<KeyReference> REFERENCE = {
     {OPT_Volt_bmp, SUPPLY, 1, {V::Element}, ELEMENT,
      "The line-voltage lamp: 1 with supply, 0 in a gap as \"ElecGap/ThrtlEffect=\" decides.", {}, nullptr},
     {OPT_CarDrsOpen_ThrtlEffect, DOORS, 1, {V::Mode}, "",
-     "Whether open doors cut the power.",
+     "The door interlock on the power: whether open doors cut it.",
      {{0, "no effect on power"}, {1, "open doors hold the power at notch 0"}},
      "acts as 0"},
     {OPT_CarDrsOpen_BrakeEffect, DOORS, 1, {V::Mode}, "",
-     "Whether open doors apply the brake.",
+     "The door interlock on the brake: whether open doors apply it.",
      {{0, "no brake"}, {1, "the full service brake"}, {2, "the emergency brake"}},
      "acts as 0"},
     {OPT_BrakeEmrg_ThrtlEffect, FRAME, 1, {V::Mode}, "",
@@ -376,6 +382,18 @@ const std::vector<KeyReference> REFERENCE = {
      "light it.", {}, nullptr},
 };
 
+/* Words of the British cab that the descriptions do not use. */
+const std::vector<KeySynonym> SYNONYMS = {
+    {"dsd", "vigilance"},                      /* the driver's safety device */
+    {"driver's safety device", "vigilance"},
+    {"deadman", "vigilance"},
+    {"dead man", "vigilance"},
+    {"oss", "overspeed sensor"},               /* TPWS overspeed sensor system */
+    {"tss", "train stop"},                     /* TPWS train stop system */
+    {"shoe", "pick-up"},                       /* a third-rail collector shoe */
+    {"reset", "acknowledge"},                  /* the AWS reset button */
+};
+
 const std::vector<const char*> GROUPS = {FRAME,  AWS,      TPWS, VIGILANCE, OVERSPEED, SUPPLY, WINDSCREEN,
                                          DOORS, HORN, ODOMETER, TRACTION, DIESEL, STEAM};
 
@@ -389,6 +407,11 @@ const std::vector<KeyReference>& KeyReferences()
 const KeyReference& ReferenceOf(int key)
 {
     return REFERENCE[static_cast<size_t>(key)];
+}
+
+const std::vector<KeySynonym>& KeySynonyms()
+{
+    return SYNONYMS;
 }
 
 const std::vector<const char*>& KeyGroups()

@@ -46,11 +46,21 @@ struct KeyReference {
     const char*             otherwise;  /* mode keys: what every other value does; or null */
 };
 
+/* A word that drivers and authors use for what the reference calls by another
+   name: footplate keys WORD also finds the keys that hold the reference's words. */
+struct KeySynonym {
+    const char* word;    /* as drivers say it, in lower case */
+    const char* means;   /* the reference's own words for it */
+};
+
 /* The reference of every key, in index order. */
 const std::vector<KeyReference>& KeyReferences();
 
 /* The entry of one key. */
 const KeyReference& ReferenceOf(int key);
+
+/* The drivers' and authors' words, each once. */
+const std::vector<KeySynonym>& KeySynonyms();
 
 /* The groups, in the order the reference shows them. */
 const std::vector<const char*>& KeyGroups();

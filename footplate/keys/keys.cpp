@@ -6,7 +6,6 @@
 #include "check/check.h"
 #include "commands.h"
 #include "common/files.h"
-#include "common/text.h"
 #include "key_reference.h"
 
 #include <cstdio>
@@ -15,6 +14,19 @@
 namespace footplate {
 
 namespace {
+
+/* Text as searched: lower case, a hyphen read as a space and apostrophes
+   dropped, so that "train stop" finds "train-stop" and "drivers" "driver's". */
+std::string Folded(const std::string& s)
+{
+    std::string out;
+    for (char c : s) {
+        if (c == '\'')
+            continue;
+        out += c == '-' ? ' ' : c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return out;
+}
 
 /* The options of a mode key in one sentence: "0: none; 1: AWS only; any other value: acts as 0." */
 std::string OptionsText(const KeyReference& ref)
@@ -29,7 +41,16 @@ std::string OptionsText(const KeyReference& ref)
 
 std::string Searchable(const KeyReference& ref)
 {
-    return Lower(std::string(commands[ref.key].text) + " " + ref.group + " " + ref.meaning + " " + OptionsText(ref));
+    return Folded(std::string(commands[ref.key].text) + " " + ref.group + " " + ref.meaning + " " + OptionsText(ref));
+}
+
+/* The synonym that a searched word is, or null. */
+const KeySynonym* SynonymOf(const std::string& folded)
+{
+    for (const KeySynonym& synonym : KeySynonyms())
+        if (Folded(synonym.word) == folded)
+            return &synonym;
+    return nullptr;
 }
 
 /* Wraps text at width columns, each line after the first indented. */
@@ -64,12 +85,16 @@ const size_t TEXT_WIDTH = 78;
 
 std::string KeysText(const std::string& word)
 {
-    std::string wanted = Lower(word);
+    std::string wanted = Folded(word);
+    const KeySynonym* synonym = SynonymOf(wanted);
+    std::string alias = synonym != nullptr ? Folded(synonym->means) : std::string();
     std::ostringstream out;
     for (const char* group : KeyGroups()) {
         bool headed = false;
         for (const KeyReference& ref : KeyReferences()) {
-            if (std::string(ref.group) != group || Searchable(ref).find(wanted) == std::string::npos)
+            std::string text = Searchable(ref);
+            bool found = text.find(wanted) != std::string::npos || (synonym != nullptr && text.find(alias) != std::string::npos);
+            if (std::string(ref.group) != group || !found)
                 continue;
             if (!headed)
                 out << "== " << group << "\n\n";
@@ -85,6 +110,8 @@ std::string KeysText(const std::string& word)
             out << "\n";
         }
     }
+    if (synonym != nullptr && out.tellp() > 0)
+        return word + ": this reference calls it \"" + synonym->means + "\".\n\n" + out.str();
     return out.str();
 }
 
@@ -118,7 +145,8 @@ std::string ConfigurationMarkdown()
            "(a power notch, a gear, an entry): k = 0 takes the first value, and a k past the end takes the last "
            "value.\n\n"
            "`footplate check ATS.cfg` shows what the plug-in will make of a file, and `footplate keys WORD` "
-           "searches this reference.\n\n"
+           "searches this reference, also by the words drivers use (`DSD`, `deadman`, `OSS`, `TSS`, `shoe`, "
+           "`reset`).\n\n"
            "## Keys\n\n";
     for (const char* group : KeyGroups()) {
         out << "### " << group << "\n\n";

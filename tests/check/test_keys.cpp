@@ -86,5 +86,42 @@ TEST(Keys, WordFindsTheKeysThatHoldIt)
     EXPECT_EQ(KeysText("no key holds this"), "");
 }
 
+TEST(Keys, DriversWordsFindTheKeysTheyMean)
+{
+    struct Row {
+        const char* word;
+        const char* shown;      // a key that must be listed
+        const char* notShown;   // one that must not
+    } rows[] = {
+        {"deadman", "ViglAckn.key=", "AWSAckn.key="},                       // a synonym
+        {"Driver's Safety Device", "Vigl.bmp=", "SpeedCtrl="},              // a synonym of several words, any case
+        {"drivers safety device", "Vigl=", "SpeedCtrl="},                   // without its apostrophe
+        {"OSS", "TPWSLUTSTrip.bmp=", "AWSAlrm.bmp="},                       // TPWS overspeed sensors
+        {"TSS", "TPWSLUTSOvrRid.key=", "AWSAlrm.bmp="},                     // TPWS train stops
+        {"train stop", "TPWSLUTSOvrRid.bmp=", "AWSAlrm.bmp="},              // finds "train-stop"
+        {"shoe", "ElecPickUpPositions=", "Volt.bmp="},                      // a pick-up
+        {"interlock", "CarDrsOpen/ThrtlEffect=", "CarDrsOpenLeft,Rght.bmp="},
+        {"cut off", "CutOffDela=", "ShftUp.key="},                          // finds "cut-off"
+        {"reset", "AWSAckn.key=", "AWSClear.wav="},                         // the AWS reset button
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.word);
+        std::string text = KeysText(row.word);
+        EXPECT_NE(text.find(std::string("\n") + row.shown + "\n"), std::string::npos);
+        EXPECT_EQ(text.find(std::string("\n") + row.notShown + "\n"), std::string::npos);
+    }
+}
+
+TEST(Keys, DsdListsTheVigilanceKeys)
+{
+    std::string text = KeysText("DSD");
+    EXPECT_EQ(text.rfind("DSD: this reference calls it \"vigilance\".\n\n== Vigilance\n", 0), 0u) << text;
+    for (const KeyReference& ref : KeyReferences()) {
+        SCOPED_TRACE(commands[ref.key].text);
+        bool vigilance = std::string(ref.group) == "Vigilance";
+        EXPECT_EQ(text.find(std::string("\n") + commands[ref.key].text + "\n") != std::string::npos, vigilance);
+    }
+}
+
 } // namespace
 } // namespace footplate

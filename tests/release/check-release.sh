@@ -62,6 +62,7 @@ win32/ATS.dll
 win32/ATS.cfg
 win64/ATS.dll
 win64/ATS.cfg
+docs/getting-started.html
 docs/configuration.html
 docs/scenario.html
 docs/openbve.html
@@ -73,6 +74,7 @@ linux_files=$(sed '/^$/d' <<EOF | LC_ALL=C sort
 INSTALL.txt
 footplate
 ATS.dll
+docs/getting-started.html
 docs/configuration.html
 docs/scenario.html
 docs/openbve.html
