@@ -100,8 +100,14 @@ void AutoDriving::Handles(int32_t brake, int32_t power, const DriverView& v, std
         move(ActionKind::Power, power, "power");
     if (brake != v.brake)
         move(ActionKind::Brake, brake, "brake");
-    if (power > v.power)
+    if (power > v.power) {
+        /* Taking power from off, the driver acknowledges the vigilance device first: a device whose cycle
+           is shorter at higher notches would otherwise count the time already run against the shorter
+           cycle and brake at once. */
+        if (v.power == 0 && vigilance_.fitted && !ignoreVigilance_)
+            out.push_back({ActionKind::Press, vigilance_.key, "driver press " + vigilance_.keyText + " (auto)"});
         move(ActionKind::Power, power, "power");
+    }
 }
 
 std::vector<AutoAction> AutoDriving::Decide(const DriverView& v)
@@ -183,7 +189,7 @@ std::vector<AutoAction> AutoDriving::Decide(const DriverView& v)
     }
 
     const double limit = line_.LimitAt(v.locationM);
-    const double cruise = std::max(0.0, (limit > 0 ? limit : NO_LIMIT_KMH) - cfg.marginKmh);
+    double cruise = std::max(0.0, (limit > 0 ? limit : NO_LIMIT_KMH) - cfg.marginKmh);
     const double speed = std::fabs(v.speedKmh);
     /* What the targets ahead ask: the rate of braking needed, km/h per s, and whether a stop is near. */
     double needed = 0;
@@ -192,6 +198,10 @@ std::vector<AutoAction> AutoDriving::Decide(const DriverView& v)
         const double d = atM - v.locationM - speed / 3.6 * dtS;   /* a frame of travel before the brake acts */
         if (kmh <= 0 && d <= holdWithinM && speed < 1.0) {
             holdAtStop = true;
+            return;
+        }
+        if (kmh > 0 && d <= 0) {
+            cruise = std::min(cruise, kmh);   /* down to a lower limit already: hold it */
             return;
         }
         if (speed <= kmh)
@@ -206,15 +216,19 @@ std::vector<AutoAction> AutoDriving::Decide(const DriverView& v)
             break;
         target(l.atM - LIMIT_LEAD_M, std::max(0.0, (l.kmh > 0 ? l.kmh : NO_LIMIT_KMH) - cfg.marginKmh), 0);
     }
-    if (nextStation_ < stations.size() && stations[nextStation_].stop != nullptr)
-        target(stations[nextStation_].stop->atM, 0, 0.5);
+    double stationM = INFINITY;     /* the next stop point */
+    if (nextStation_ < stations.size() && stations[nextStation_].stop != nullptr) {
+        stationM = stations[nextStation_].stop->atM;
+        target(stationM, 0, 0.5);
+    }
     for (const RouteSection& section : line_.route().sections) {
         if (section.atM <= v.locationM)
             continue;
         if (section.atM > v.locationM + LOOKAHEAD_M)
             break;
         if (line_.Aspect(section.index) == 0) {
-            target(section.atM - SIGNAL_SHORT_M, 0, IN_SIGHT_M);
+            /* Standing, the driver waits for a signal at danger in sight, unless a platform comes first. */
+            target(section.atM - SIGNAL_SHORT_M, 0, stationM < section.atM ? 0.5 : IN_SIGHT_M);
             break;
         }
     }
