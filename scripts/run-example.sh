@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The main job: installs what is missing, builds the native plug-in and the
 # footplate tool (and nothing else: no tests, benchmarks or Windows builds),
-# and drives the electric unit through its main scenario, writing the report
-# page. Exits as the run does: 0 when every expectation held.
+# and drives the electric unit automatically over the example route, Ashby to
+# Brockwell, printing the route as the train passes it and the expectations,
+# and writing the report page with the whole log. Exits as the run does: 0
+# when every expectation held.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,10 +13,10 @@ scripts/setup.sh
 [ -f build/native/build.ninja ] || cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/native --target ATS footplate
 
-report=build/report/emu-journey.html
+report=build/report/emu-ashby-brockwell.html
 mkdir -p "$(dirname "$report")"
 status=0
-build/native/footplate run examples/emu/journey.toml --report "$report" || status=$?
+build/native/footplate run examples/emu/ashby-brockwell.toml --summary --report "$report" || status=$?
 if [ -f "$report" ]; then
   echo "The report is in $PWD/$report: open it in a browser."
 fi

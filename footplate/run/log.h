@@ -3,7 +3,9 @@
 ** speed in fixed decimals ("  12.400 s  1200.0 m  80.0 km/h  AWSAlrm.wav loop");
 ** at the end a block for each failed expectation (when, where, expected, seen)
 ** and a last line counting passed and failed. Quiet, only the blocks and the
-** last line are written.
+** last line are written; in summary, the route as the train passes it
+** (stations, signals, limits, stands at stop points) and the expectations as
+** they pass or fail, before the blocks and the last line.
 */
 #ifndef FOOTPLATE_LOG_H
 #define FOOTPLATE_LOG_H
@@ -16,9 +18,12 @@
 
 namespace footplate {
 
+/* How much of the run the log shows. */
+enum class LogDetail { Full, Summary, Quiet };
+
 class LogSink : public RunSink {
 public:
-    LogSink(std::FILE* out, bool quiet) : out_(out), quiet_(quiet) {}
+    LogSink(std::FILE* out, LogDetail detail) : out_(out), detail_(detail) {}
     void Begin(const RunInfo& info) override;
     void OnEvent(const Event& event) override;
     void OnFrame(const FrameState&) override {}
@@ -30,7 +35,7 @@ private:
     [[noreturn]] void Failed();
 
     std::FILE*           out_;
-    bool                 quiet_;
+    LogDetail            detail_;
     RunInfo              info_;
     std::vector<Event>   failures_;   /* kept for the blocks at the end; one per failed expectation */
 };

@@ -1,5 +1,5 @@
 /*
-** footplate run SCENARIO.toml [--plugin PATH] [--trace FILE.csv] [--report FILE.html] [--calls FILE] [--quiet]:
+** footplate run SCENARIO.toml [--plugin PATH] [--trace FILE.csv] [--report FILE.html] [--calls FILE] [--quiet | --summary]:
 ** reads the scenario, checks the plug-in library, and runs it with the
 ** outputs asked for. Every output is a RunSink on the same event stream; an
 ** output file takes its place only once the run has ended (see OutputFile),
@@ -39,6 +39,7 @@ struct RunOptions {
     std::string report;
     std::string calls;
     bool        quiet = false;
+    bool        summary = false;
 };
 
 /* The folder of this program's own file. */
@@ -175,7 +176,8 @@ int Run(const RunOptions& o)
         /* Every output is made before the run, so one that cannot be written runs nothing;
            each takes the place of the file it names only once the run has ended. */
         std::vector<std::unique_ptr<RunSink>> outputs;
-        outputs.push_back(std::make_unique<LogSink>(stdout, o.quiet));
+        outputs.push_back(std::make_unique<LogSink>(
+            stdout, o.quiet ? LogDetail::Quiet : o.summary ? LogDetail::Summary : LogDetail::Full));
         TraceSink* trace = nullptr;
         if (!o.trace.empty()) {
             outputs.push_back(std::make_unique<TraceSink>(PathOf(o.trace), o.trace));
@@ -226,7 +228,10 @@ void AddRunCommand(CLI::App& app, int& status)
     run->add_option("--report", options->report, "write the run's report, a page with its timeline, to this HTML file");
     run->add_option("--calls", options->calls,
                     "write every call made to the plug-in to this file, one line each (docs/scenario.md)");
-    run->add_flag("--quiet", options->quiet, "print only failed expectations and the summary");
+    CLI::Option* quiet = run->add_flag("--quiet", options->quiet, "print only failed expectations and the summary");
+    run->add_flag("--summary", options->summary,
+                  "print only the route's stations, signals and limits as passed, and the expectations")
+        ->excludes(quiet);
     run->callback([options, &status] { status = Run(*options); });
 }
 
