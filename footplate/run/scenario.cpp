@@ -613,8 +613,12 @@ std::string Reader::DriverAction(const toml::table& t, const std::string& action
         label = std::to_string(d.value);
     } else if (action == "ignore") {
         d.action = ActionKind::Ignore;
-        d.value = Named(an, action, IGNORABLE, std::size(IGNORABLE), IGNORE_AWS, IGNORE_VIGILANCE);
-        label = IGNORABLE[d.value].name;
+        label = String(an, action);
+        auto it = std::find_if(std::begin(IGNORABLE), std::end(IGNORABLE),
+                               [&](const NamedValue& n) { return label == n.name; });
+        if (it == std::end(IGNORABLE))
+            Fail(an, "\"ignore\" must be " + Names(IGNORABLE, std::size(IGNORABLE)) + ", not " + Quote(label));
+        d.value = it->value;
     } else {
         d.action = ActionKind::Doors;
         const std::string how = String(an, "doors");
