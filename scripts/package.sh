@@ -22,7 +22,7 @@ for kind in native win32 win64; do
   version=$v
 done
 
-for input in docs/getting-started.md docs/configuration.md docs/scenario.md docs/openbve.md examples/emu/ATS.cfg \
+for input in docs/getting-started.md docs/configuration.md docs/scenario.md docs/routes.md docs/openbve.md examples/emu/ATS.cfg \
              "$build/native/fitted" "$build/native/openbve/Footplate.dll"; do
   [ -f "$input" ] || { echo "$input: error: missing, and the archives need it" >&2; exit 1; }
 done
@@ -36,10 +36,10 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 win=$stage/windows linux=$stage/footplate-$version
 
-# Only what the repository holds goes in: an example train's configurations and scenarios.
+# Only what the repository holds goes in: an example train's configurations and scenarios, and the example route.
 example_files() {
   git ls-files -- 'examples/emu/*.cfg' 'examples/emu/*.toml' 'examples/dmu/*.cfg' 'examples/dmu/*.toml' \
-    'examples/steam/*.cfg' 'examples/steam/*.toml'
+    'examples/steam/*.cfg' 'examples/steam/*.toml' 'examples/routes/*'
 }
 
 # A page Windows opens with a double click: the Markdown as HTML, links between the pages kept.
@@ -106,6 +106,7 @@ for dir in "$win" "$linux"; do
   html_page docs/getting-started.md "$dir/docs/getting-started.html"
   html_page docs/configuration.md "$dir/docs/configuration.html"
   html_page docs/scenario.md "$dir/docs/scenario.html"
+  html_page docs/routes.md "$dir/docs/routes.html"
   html_page docs/openbve.md "$dir/docs/openbve.html"
 done
 install_text $'\r' >"$win/INSTALL.txt"

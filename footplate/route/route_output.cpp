@@ -5,6 +5,7 @@
 */
 #include "route_output.h"
 
+#include "beacons.h"
 #include "route_syntax.h"
 
 #include <nlohmann/json.hpp>
@@ -16,16 +17,6 @@
 namespace footplate {
 
 namespace {
-
-/* Beacon types by name, as the plug-in's beacon handlers read them. */
-struct BeaconName {
-    int32_t     type;
-    const char* name;
-};
-const BeaconName BEACON_NAMES[] = {
-    {20, "gap"},           {21, "rain"},           {22, "filling-point"}, {23, "door-side"},  {44000, "aws"},
-    {44001, "aws-warning"}, {44002, "tpws-danger"}, {44003, "train-stop"},  {44004, "tpws-speed"},
-};
 
 const char* DoorsName(int doors)
 {
@@ -78,7 +69,7 @@ std::string SectionText(int section)
 
 const char* BeaconTypeName(int32_t type)
 {
-    for (const BeaconName& b : BEACON_NAMES)
+    for (const BeaconType& b : BEACON_TYPES)
         if (b.type == type)
             return b.name;
     return nullptr;

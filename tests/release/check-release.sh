@@ -38,7 +38,7 @@ same_list() { # wanted, got
 }
 
 # The example trains ship their configurations and scenarios, as the repository holds them.
-examples=$(git ls-files -- examples/emu examples/dmu examples/steam | grep -E '\.(cfg|toml)$')
+examples=$(git ls-files -- examples/emu examples/dmu examples/steam | grep -E '\.(cfg|toml)$'; git ls-files -- examples/routes)
 trains() { # each example train has its ATS.cfg and at least one scenario
   local train
   for train in emu dmu steam; do
@@ -65,6 +65,7 @@ win64/ATS.cfg
 docs/getting-started.html
 docs/configuration.html
 docs/scenario.html
+docs/routes.html
 docs/openbve.html
 $openbve_files
 $examples
@@ -77,6 +78,7 @@ ATS.dll
 docs/getting-started.html
 docs/configuration.html
 docs/scenario.html
+docs/routes.html
 docs/openbve.html
 $openbve_files
 $examples
