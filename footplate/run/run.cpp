@@ -25,9 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/* Driver handles at the start, as Initialize's start-up brake mode leaves them. */
-constexpr int32_t START_EMERGENCY = 1;
-constexpr int32_t START_SERVICE = 0;
+/* A jump moves the train in steps of this length, m, as openBVE's jump to a station does. */
+constexpr double JUMP_STEP_M = 1.0;
 
 /* A time that never comes: a pending action or release that is not pending. */
 constexpr int64_t NEVER = INT64_MAX;
@@ -70,8 +69,8 @@ std::string LimitText(double kmh)
 
 class Runner {
 public:
-    Runner(const Scenario& s, PluginHost& host, const std::vector<RunSink*>& sinks)
-        : s_(s), host_(host), sinks_(sinks), driver_(s.driver.size()), expect_(s.expect.size())
+    Runner(const Scenario& s, PluginHost& host, const std::string& libraryName, const std::vector<RunSink*>& sinks)
+        : s_(s), host_(host), libraryName_(libraryName), sinks_(sinks), driver_(s.driver.size()), expect_(s.expect.size())
     {
         firstSound_ = s.fitting.channels.size();
         for (size_t i = 0; i < s.fitting.channels.size(); ++i) {
@@ -122,6 +121,8 @@ private:
     void SendSignal();
     void DriveAuto();
     void Perform(ActionKind action, int32_t value, const std::string& text, int line);
+    void Jump(double toM);
+    void MoveThrough(double toM);
     void Act(size_t i);
     void GatherDue(double from, double to);
     void ApplyDriver(double from, double to);
@@ -136,6 +137,7 @@ private:
 
     const Scenario& s_;
     PluginHost& host_;
+    const std::string& libraryName_;     /* as messages name the plug-in */
     const std::vector<RunSink*>& sinks_;
     std::vector<DriverState> driver_;
     std::vector<ExpectState> expect_;
@@ -221,7 +223,7 @@ void Runner::Start()
 {
     host_.SetVehicleSpec(s_.brakeNotches, s_.powerNotches);
     host_.Initialize(s_.startMode);
-    driverBrake_ = s_.startMode == START_EMERGENCY ? s_.brakeNotches + 1 : s_.startMode == START_SERVICE ? s_.brakeNotches : 0;
+    driverBrake_ = s_.host->DriverBrakeAt(s_.startMode, s_.brakeNotches);
     driverPower_ = 0;
     driverReverser_ = 0;
     host_.SetPower(driverPower_);
@@ -232,6 +234,41 @@ void Runner::Start()
     host_.state.routeLocation = locationM_;
     host_.state.trainSpeed = static_cast<float>(speedKmh_);
     host_.state.clockMs = s_.startClockMs;
+    if (s_.host->backAndForthAtStart) {
+        /* openBVE places the train by moving it back one car length and forward again: a beacon
+           within that length behind the front is sent twice, backwards and then forwards. */
+        const double at = locationM_;
+        MoveThrough(at - s_.carLengthM);
+        MoveThrough(at);
+    }
+}
+
+/* The train's front moved to toM, sending every beacon it passes on the way. */
+void Runner::MoveThrough(double toM)
+{
+    const double from = locationM_;
+    locationM_ = toM;
+    SendBeacons(from, toM);
+}
+
+/* A jump to a place, as openBVE's jump to a station: Initialize again, the train moved there in 1 m
+   steps sending every beacon passed, standing, the driver's brake at full service and power off; BVE
+   sends the reverser again, openBVE does not. */
+void Runner::Jump(double toM)
+{
+    host_.Initialize(s_.startMode);
+    const double direction = toM >= locationM_ ? 1.0 : -1.0;
+    while (locationM_ != toM)
+        MoveThrough(std::fabs(toM - locationM_) > JUMP_STEP_M ? locationM_ + direction * JUMP_STEP_M : toM);
+    speedKmh_ = 0;
+    host_.state.routeLocation = locationM_;
+    host_.state.trainSpeed = 0;
+    if (driverBrake_ != s_.brakeNotches)
+        host_.SetBrake(driverBrake_ = s_.brakeNotches);
+    if (driverPower_ != 0)
+        host_.SetPower(driverPower_ = 0);
+    if (s_.host->reverserAfterJump)
+        host_.SetReverser(driverReverser_);
 }
 
 void Runner::SendBeacons(double from, double to)
@@ -300,7 +337,7 @@ void Runner::Perform(ActionKind action, int32_t value, const std::string& text, 
     case ActionKind::Press:
     case ActionKind::KeyDown: host_.KeyDown(value); break;
     case ActionKind::KeyUp: host_.KeyUp(value); break;
-    case ActionKind::Horn: host_.HornBlow(value); break;
+    case ActionKind::Horn: host_.HornBlow(value + s_.host->hornBase); break;
     case ActionKind::Doors:
         if (value)
             host_.DoorOpen();
@@ -311,6 +348,7 @@ void Runner::Perform(ActionKind action, int32_t value, const std::string& text, 
         if (auto_)
             auto_->Ignore(value);
         break;
+    case ActionKind::Jump: break;
     }
     Emit(EventKind::Driver, text, line);
 }
@@ -325,6 +363,8 @@ void Runner::Act(size_t i)
         driver_[i].releaseAt = nowMs_ + std::max<int64_t>(d.holdMs, 1);
     }
     Perform(d.action, d.value, d.text, d.line);
+    if (d.action == ActionKind::Jump)
+        Jump(d.jumpM);
 }
 
 /* The route as the train finds it this frame: stands at stop points, aspects that changed, and the
@@ -362,12 +402,13 @@ void Runner::FollowLine(double from, double to)
     }
 }
 
-/* SetSignal with the aspect of the section the train is in, when it enters a section or that aspect changes. */
+/* SetSignal with the aspect of the section the train is in, when that aspect changes (BVE: also when the
+   train enters another section). */
 void Runner::SendSignal()
 {
     const int section = line_->SectionAt(locationM_);
     const int32_t aspect = line_->Aspect(section);
-    if (section == signalSection_ && aspect == signalAspect_)
+    if (aspect == signalAspect_ && (section == signalSection_ || !s_.host->signalOnEveryEntry))
         return;
     signalSection_ = section;
     signalAspect_ = aspect;
@@ -562,7 +603,7 @@ RunSummary Runner::Run()
             locationM_ += speedKmh_ / 3.6 * dtS;
             host_.state.trainSpeed = static_cast<float>(speedKmh_);
             host_.state.routeLocation = locationM_;
-            host_.state.clockMs = static_cast<int32_t>(s_.startClockMs + nowMs_);
+            host_.state.clockMs = static_cast<int32_t>((s_.startClockMs + nowMs_) % s_.host->clockWrapMs);
         }
         if (line_)
             FollowLine(from, locationM_);
@@ -574,6 +615,10 @@ RunSummary Runner::Run()
         if (line_)
             SendSignal();
         output_ = host_.ElapseUnturned();
+        if (const std::string refused = s_.host->Refusal(output_, host_.SoundArray()); !refused.empty())
+            throw Error(libraryName_, 0,
+                        "frame " + std::to_string(frame_) + " (" + Fixed(nowMs_ / 1000.0, 3) + " s): " + refused +
+                            "; openBVE would no longer trust the plug-in");
         Observe(from, locationM_);
         FrameState f{frame_, nowMs_ / 1000.0, host_.state.clockMs, locationM_, speedKmh_, output_,
                      driverBrake_, driverPower_, driverReverser_, line_ ? line_->LimitAt(locationM_) : 0.0,
@@ -652,7 +697,7 @@ RunSummary RunScenario(const Scenario& s, const fs::path& library, const std::st
                  s.frameMs,        s.durationMs / 1000.0, s.fitting.channels, !s.routeName.empty()};
     for (RunSink* sink : sinks)
         sink->Begin(info);
-    RunSummary summary = Runner(s, host, sinks).Run();
+    RunSummary summary = Runner(s, host, libraryName, sinks).Run();
     for (RunSink* sink : sinks)
         sink->End(summary);
     return summary;

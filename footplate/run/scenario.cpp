@@ -30,16 +30,17 @@ const std::vector<std::string> TOP_FIELDS = {"title", "train", "run", "route", "
 const std::vector<std::string> ROUTE_FIELDS = {"file"};
 const std::vector<std::string> SIGNAL_FIELDS = {"section", "at_m", "aspect", "from_s", "until_s"};
 const std::vector<std::string> AUTO_DRIVER_FIELDS = {"mode", "reaction_s", "margin_kmh", "service_notch", "dwell_s"};
-const std::vector<std::string> TRAIN_FIELDS = {"config",       "brake_notches", "power_notches",          "start",
-                                               "acceleration", "deceleration",  "emergency_deceleration", "resistance"};
-const std::vector<std::string> RUN_FIELDS = {"frame_ms", "duration_s", "start_clock", "start_location_m",
+const std::vector<std::string> TRAIN_FIELDS = {"config",       "brake_notches", "power_notches",
+                                               "start",        "acceleration",  "deceleration",
+                                               "emergency_deceleration", "resistance", "car_length_m"};
+const std::vector<std::string> RUN_FIELDS = {"host", "frame_ms", "duration_s", "start_clock", "start_location_m",
                                              "start_speed_kmh"};
 const std::vector<std::string> BEACON_FIELDS = {"at_m", "type", "signal", "data"};
 const std::vector<std::string> CONDITION_FIELDS = {"brake", "power", "reverser", "speed_kmh", "location_m", "panel",
                                                    "sound"};
 const std::vector<std::string> TRIGGER_FIELDS = {"at_s", "at_m", "when"};
 const std::vector<std::string> ACTION_FIELDS = {"power", "brake", "reverser", "press", "key_down", "key_up", "horn",
-                                                "doors", "ignore"};
+                                                "doors", "ignore", "jump"};
 const std::vector<std::string> DRIVER_OPTION_FIELDS = {"once", "after_s", "hold_s"};
 const std::vector<std::string> EXPECT_TRIGGER_FIELDS = {"at_s", "at_m", "during", "at_station"};
 
@@ -62,8 +63,6 @@ const NamedValue SOUND_VALUES[] = {{"stop", -10000}, {"loop", 0}, {"play", 1}, {
 /* What the automatic driver can be told to ignore. */
 const NamedValue IGNORABLE[] = {{"aws", IGNORE_AWS}, {"vigilance", IGNORE_VIGILANCE}};
 
-/* Initialize's start-up brake modes by name. */
-const NamedValue START_MODES[] = {{"emergency", 1}, {"service", 0}, {"released", 2}};
 
 /* The highest rate of speed change, km/h per s, and the farthest start from the route's origin, m:
    bounds that keep every number of the run finite and its printed text short. */
@@ -379,8 +378,18 @@ void Reader::ReadTrain(const toml::table& t)
         s_.brakeNotches = static_cast<int32_t>(Integer(*n, "brake_notches", 1, 255));
     if (auto n = t.get("power_notches"))
         s_.powerNotches = static_cast<int32_t>(Integer(*n, "power_notches", 1, 255));
-    if (auto n = t.get("start"))
-        s_.startMode = Named(*n, "start", START_MODES, std::size(START_MODES), INT32_MIN, INT32_MAX);
+    s_.startMode = s_.host->defaultStart;
+    if (auto n = t.get("start")) {
+        std::vector<NamedValue> modes;
+        for (const StartMode& m : s_.host->startModes)
+            modes.push_back({m.name, m.initialize});
+        if (n->is_string() && String(*n, "start") == "released" && s_.host != &BVE_HOST)
+            Fail(*n, "\"start\" cannot be \"released\" under host = " + Quote(s_.host->name) + ": its start modes are " +
+                         Names(modes.data(), modes.size()));
+        s_.startMode = Named(*n, "start", modes.data(), modes.size(), INT32_MIN, INT32_MAX);
+    }
+    if (auto n = t.get("car_length_m"))
+        s_.carLengthM = Within(*n, "car_length_m", 1, 1000);
     if (auto n = t.get("acceleration"))
         s_.acceleration = Within(*n, "acceleration", 0, HIGHEST_RATE);
     if (auto n = t.get("deceleration"))
@@ -537,7 +546,7 @@ void Reader::ReadDriver(const toml::table& t)
                                        Quote(triggers[1]));
     if (actions.size() != 1)
         Fail(t, actions.empty() ? "a driver entry needs one action: power, brake, reverser, press, key_down, key_up, "
-                                  "horn, doors or ignore"
+                                  "horn, doors, ignore or jump"
                                 : "a driver entry takes one action, not both " + Quote(actions[0]) + " and " +
                                       Quote(actions[1]));
     const std::string trigger = triggers[0], action = actions[0];
@@ -611,6 +620,10 @@ std::string Reader::DriverAction(const toml::table& t, const std::string& action
         d.action = ActionKind::Horn;
         d.value = static_cast<int32_t>(Integer(an, action, 0, 2));
         label = std::to_string(d.value);
+    } else if (action == "jump") {
+        d.action = ActionKind::Jump;
+        d.jumpM = Within(an, action, -FARTHEST_START_M, FARTHEST_START_M);
+        label = "to " + Shortest(d.jumpM) + " m";
     } else if (action == "ignore") {
         d.action = ActionKind::Ignore;
         label = String(an, action);
@@ -701,7 +714,16 @@ Scenario Reader::Read()
     if (auto n = doc.get("title"))
         s_.title = String(*n, "title");
 
-    /* The train first: notch counts bound every handle value, and the configuration every name. */
+    /* The host first: it names the start modes. */
+    if (auto run = doc.get("run"); run && run->is_table())
+        if (auto n = run->as_table()->get("host")) {
+            const std::string name = String(*n, "host");
+            s_.host = HostPolicyNamed(name);
+            if (s_.host == nullptr)
+                Fail(*n, "\"host\" must be \"bve\" or \"openbve\", not " + Quote(name));
+        }
+
+    /* The train next: notch counts bound every handle value, and the configuration every name. */
     const toml::table empty;
     const toml::table& train = doc.get("train") ? Table(*doc.get("train"), "train") : empty;
     ReadTrain(train);

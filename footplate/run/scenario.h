@@ -12,6 +12,7 @@
 
 #include "common/error.h"
 #include "fitting.h"
+#include "host_policy.h"
 #include "route/route.h"
 
 #include <cstdint>
@@ -54,7 +55,7 @@ enum class Trigger {
                      (expectations only) */
 };
 
-enum class ActionKind { Power, Brake, Reverser, Press, KeyDown, KeyUp, Horn, Doors, Ignore };
+enum class ActionKind { Power, Brake, Reverser, Press, KeyDown, KeyUp, Horn, Doors, Ignore, Jump };
 
 /* What the automatic driver may be told to ignore from a place or time (ActionKind::Ignore's value). */
 constexpr int32_t IGNORE_AWS = 0;
@@ -72,6 +73,7 @@ struct DriverEntry {
     int32_t    value = 0;         /* the notch, position, key or horn number; Doors: 1 open, 0 close;
                                      Ignore: IGNORE_AWS or IGNORE_VIGILANCE */
     int64_t    holdMs = 0;        /* Press: ms between down and up; 0: one frame */
+    double     jumpM = 0;         /* Jump: the place the train is moved to, m */
     std::string text;             /* the action as the log shows it: "press AWSAckn.key (0)" */
 };
 
@@ -121,13 +123,15 @@ struct Scenario {
     std::string configBytes;      /* its bytes, read once: what the fitting shows is what the plug-in is given */
     int32_t brakeNotches = 8;     /* N; N+1 is the emergency brake */
     int32_t powerNotches = 5;     /* P */
-    int32_t startMode = 2;        /* Initialize's start-up brake mode */
+    int32_t startMode = 2;        /* Initialize's start-up brake mode, in the host's numbers */
+    double  carLengthM = 20;      /* m: the host's move back and forward at the start */
     double  acceleration = 2.0;   /* km/h per s at full power */
     double  deceleration = 3.0;   /* km/h per s at the full service brake, notch N */
     double  emergencyDeceleration = 4.5; /* km/h per s at notch N+1 */
     double  resistance = 0.1;     /* km/h per s lost when moving */
 
     /* [run] */
+    const HostPolicy* host = &BVE_HOST; /* the host the run behaves as */
     int32_t frameMs = 20;         /* ms per frame */
     int64_t durationMs = 60000;   /* ms; frames run from 0 to this, both included */
     int32_t startClockMs = 8 * 3600 * 1000; /* time of day of the first frame, ms */

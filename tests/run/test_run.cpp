@@ -207,6 +207,10 @@ TEST_F(RunTest, EveryUnusableScenarioIsNamedWithFileAndLineAndRunsNothing)
         {"a sound value with no name", "[[expect]]\nat_s = 1\nsound = { \"AWSAlrm.wav\" = \"looping\" }\n",
          "s.toml:3: error: \"AWSAlrm.wav\" must be \"stop\", \"loop\", \"play\" or \"continue\" or a "
          "number, not \"looping\""},
+        {"a start openBVE does not have", "[run]\nhost = \"openbve\"\n[train]\nstart = \"released\"\n",
+         "s.toml:4: error: \"start\" cannot be \"released\" under host = \"openbve\": its start modes are \"service\", "
+         "\"emergency\" or \"emergency-no-safety\""},
+        {"a host with no policy", "[run]\nhost = \"bve6\"\n", "s.toml:2: error: \"host\" must be \"bve\" or \"openbve\", not \"bve6\""},
         {"a configuration that is not there", "[train]\nconfig = \"missing.cfg\"\n",
          "s.toml:2: error: the configuration \"missing.cfg\" cannot be found (looked for missing.cfg)"},
     };
@@ -1093,4 +1097,94 @@ TEST_F(RunTest, AScenarioOnARouteThatCannotBeUsedIsNamedWithFileAndLine)
         EXPECT_EQ(r.err, c.error + "\n");
         EXPECT_EQ(r.out, "");
     }
+}
+
+/* The calls of the recording plug-in that a case looks at: every call but Load, SetVehicleSpec and Dispose. */
+std::vector<std::string> HostCalls(const std::vector<std::string>& calls)
+{
+    std::vector<std::string> out;
+    for (const std::string& c : calls)
+        if (c != "Load" && c != "Dispose" && c.rfind("SetVehicleSpec", 0) != 0)
+            out.push_back(c);
+    return out;
+}
+
+TEST_F(RunTest, EachWayOpenBveDrivesAPluginDifferentlyIsOneCase)
+{
+    Write("ATS.cfg", RECORDING_CONFIG);
+    Write("two.csv", "With Track\n100, .Sig 4\n200, .Sig 4\n");
+    struct Case {
+        const char* reason;
+        std::string scenario;
+        std::vector<std::string> bve, openbve;   /* the calls each host makes */
+    } cases[] = {
+        {"horns: openBVE numbers them from 1",
+         "[run]\nframe_ms = 1000\nduration_s = 1\n[[driver]]\nat_s = 0\nhorn = 2\n",
+         {"Initialize 2", "SetPower 0", "SetBrake 0", "SetReverser 0", "HornBlow 2", "Elapse 28800000 0.000 0.000",
+          "Elapse 28801000 0.000 0.000"},
+         {"Initialize -1", "SetPower 0", "SetBrake 8", "SetReverser 0", "HornBlow 3", "Elapse 28800000 0.000 0.000",
+          "Elapse 28801000 0.000 0.000"}},
+        {"start modes: openBVE's emergency is its 0", "[train]\nstart = \"emergency\"\n[run]\nframe_ms = 1000\nduration_s = 1\n",
+         {"Initialize 1", "SetPower 0", "SetBrake 9", "SetReverser 0", "Elapse 28800000 0.000 0.000",
+          "Elapse 28801000 0.000 0.000"},
+         {"Initialize 0", "SetPower 0", "SetBrake 9", "SetReverser 0", "Elapse 28800000 0.000 0.000",
+          "Elapse 28801000 0.000 0.000"}},
+        {"SetSignal: BVE at each section entered, openBVE only when the aspect changes",
+         "[train]\nstart = 0\nresistance = 0\n[run]\nframe_ms = 1000\nduration_s = 2\nstart_location_m = 50\n"
+         "start_speed_kmh = 360\n[route]\nfile = \"two.csv\"\n[[driver]]\nat_s = 0\nbrake = 0\n",
+         {"Initialize 0", "SetPower 0", "SetBrake 8", "SetReverser 0", "SetBrake 0", "SetSignal 4",
+          "Elapse 28800000 50.000 360.000", "SetSignal 4", "Elapse 28801000 150.000 360.000", "SetSignal 4",
+          "Elapse 28802000 250.000 360.000"},
+         {"Initialize 0", "SetPower 0", "SetBrake 9", "SetReverser 0", "SetBrake 0", "SetSignal 4",
+          "Elapse 28800000 50.000 360.000", "Elapse 28801000 150.000 360.000", "Elapse 28802000 250.000 360.000"}},
+        {"the start: openBVE moves the train back a car length and forward, passing a beacon behind it twice",
+         "[train]\nstart = 0\ncar_length_m = 25\n[run]\nframe_ms = 1000\nduration_s = 1\nstart_location_m = 100\n"
+         "[[beacon]]\nat_m = 80\ntype = 21\n[[beacon]]\nat_m = 70\ntype = 20\n",
+         {"Initialize 0", "SetPower 0", "SetBrake 8", "SetReverser 0", "Elapse 28800000 100.000 0.000",
+          "Elapse 28801000 100.000 0.000"},
+         {"Initialize 0", "SetPower 0", "SetBrake 9", "SetReverser 0", "SetBeaconData 21 0 0", "SetBeaconData 21 0 0",
+          "Elapse 28800000 100.000 0.000", "Elapse 28801000 100.000 0.000"}},
+        {"the clock past midnight: BVE's is the time of day, openBVE's counts on",
+         "[train]\nstart = 0\n[run]\nframe_ms = 1000\nduration_s = 1\nstart_clock = \"23:59:59\"\n",
+         {"Initialize 0", "SetPower 0", "SetBrake 8", "SetReverser 0", "Elapse 86399000 0.000 0.000",
+          "Elapse 0 0.000 0.000"},
+         {"Initialize 0", "SetPower 0", "SetBrake 9", "SetReverser 0", "Elapse 86399000 0.000 0.000",
+          "Elapse 86400000 0.000 0.000"}},
+        {"a jump: Initialize again, the beacons on the way, full service and no power; openBVE sends no reverser",
+         "[train]\nstart = 0\n[run]\nframe_ms = 1000\nduration_s = 1\nstart_location_m = 10\n"
+         "[[beacon]]\nat_m = 12\ntype = 20\n[[beacon]]\nat_m = 12.5\ntype = 21\n"
+         "[[driver]]\nat_s = 0\nreverser = 1\n[[driver]]\nat_s = 0\npower = 3\n[[driver]]\nat_s = 1\njump = 13\n",
+         {"Initialize 0", "SetPower 0", "SetBrake 8", "SetReverser 0", "SetReverser 1", "SetPower 3",
+          "Elapse 28800000 10.000 0.000", "Initialize 0", "SetBeaconData 20 0 0", "SetBeaconData 21 0 0",
+          "SetPower 0", "SetReverser 1", "Elapse 28801000 13.000 0.000"},
+         {"Initialize 0", "SetPower 0", "SetBrake 9", "SetReverser 0", "SetReverser 1", "SetPower 3",
+          "Elapse 28800000 10.000 0.000", "Initialize 0", "SetBeaconData 20 0 0", "SetBeaconData 21 0 0",
+          "SetBrake 8", "SetPower 0", "Elapse 28801000 13.000 0.000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        for (const char* host : {"bve", "openbve"}) {
+            SCOPED_TRACE(host);
+            std::string scenario = c.scenario;
+            const size_t run = scenario.find("[run]\n");
+            scenario.insert(run + 6, "host = \"" + std::string(host) + "\"\n");
+            Write("s.toml", scenario);
+            std::remove(Path("calls.txt").c_str());
+            Result r = Run("s.toml", RECORDING_PLUGIN);
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(HostCalls(Calls()), std::string(host) == "bve" ? c.bve : c.openbve);
+        }
+    }
+}
+
+TEST_F(RunTest, OpenBveRefusesASoundValueItDoesNotTakeAndTheRunEnds)
+{
+    Write("s.toml", "[run]\nhost = \"openbve\"\nframe_ms = 500\nduration_s = 5\n");
+    Result r = Run("s.toml", BAD_SOUND_PLUGIN);
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_EQ(r.err, std::string(BAD_SOUND_PLUGIN) + ": error: frame 2 (1.000 s): sound 7 is 3, which openBVE refuses "
+                     "(it takes -10000 to 0, 1 or 2); openBVE would no longer trust the plug-in\n");
+    /* BVE takes it as it comes. */
+    Write("s.toml", "[run]\nframe_ms = 500\nduration_s = 5\n");
+    EXPECT_EQ(Run("s.toml", BAD_SOUND_PLUGIN).status, 0);
 }
