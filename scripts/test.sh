@@ -2,7 +2,8 @@
 # The test command: installs what is missing, builds everything, and runs the
 # whole suite natively, under the sanitizers, and under Wine against the
 # 32-bit and 64-bit Windows builds, with the export checks of both DLLs, and
-# checks the release archives packed from those builds.
+# checks the release archives packed from those builds, and that the main
+# job's output fits a screen.
 # Ends with one line counting its parts, "N passed, M failed", and exits
 # non-zero when any part fails.
 set -euo pipefail
@@ -26,6 +27,18 @@ verdict() { echo "$passed passed, $failed failed"; }
 release_check() {
   scripts/package.sh build build/release-test && tests/release/check-release.sh build/release-test build/native
 }
+# The main job, as a user runs it: it must end well and its output fit a screen of 60 lines.
+main_job() {
+  local out lines
+  out=$(scripts/run-example.sh 2>&1) || { printf '%s\n' "$out"; return 1; }
+  lines=$(printf '%s\n' "$out" | wc -l)
+  echo "scripts/run-example.sh printed $lines lines"
+  if [ "$lines" -gt 60 ]; then
+    printf '%s\n' "$out" | head -n 70
+    echo "more than 60 lines: the main job's output no longer fits a screen"
+    return 1
+  fi
+}
 # The fuzz targets (clang, under the sanitizers), each run once over its corpus.
 fuzz_regression() {
   fuzz/fuzz.sh build && fuzz/fuzz.sh regress
@@ -43,6 +56,7 @@ wineserver -w
 for kind in native sanitized win32 win64; do
   part "$kind" ctest --test-dir "build/$kind" --output-on-failure
 done
+part "main job" main_job
 part release release_check
 part fuzz fuzz_regression
 

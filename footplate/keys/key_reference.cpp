@@ -394,6 +394,54 @@ const std::vector<KeySynonym> SYNONYMS = {
     {"reset", "acknowledge"},                  /* the AWS reset button */
 };
 
+/* The few words for what each element and sound is: one per value that places one. */
+struct Placed {
+    OptionKey   key;
+    const char* names[2];  /* of the first and the second value; "" for one that places none */
+};
+const Placed PLACED[] = {
+    {OPT_AWSAlrm_bmp, {"AWS indicator"}},
+    {OPT_AWSAlrm_wav, {"AWS horn"}},
+    {OPT_AWSClear_wav, {"AWS bell"}},
+    {OPT_AWSAckn_key, {"", "AWS acknowledge lamp"}},
+    {OPT_TPWSLUTSTrip_bmp, {"TPWS brake demand lamp"}},
+    {OPT_TPWSLUTSOvrRid_bmp, {"TPWS override lamp"}},
+    {OPT_TPWSLUTSAlrm_bmp, {"TPWS test lamp"}},
+    {OPT_TPWSLUTSAlrm_wav, {"TPWS alarm"}},
+    {OPT_SpeedCtrlAlrm_bmp, {"overspeed lamp"}},
+    {OPT_SpeedCtrlAlrm_wav, {"overspeed alarm"}},
+    {OPT_Vigl_bmp, {"vigilance lamp"}},
+    {OPT_ViglAlrm_wav, {"vigilance alarm"}},
+    {OPT_Volt_bmp, {"line-voltage lamp"}},
+    {OPT_Rvrsr_bmp, {"reverser handle"}},
+    {OPT_Direction_bmp, {"reverser in use"}},
+    {OPT_EnginKill_bmp, {"engine-kill lamp"}},
+    {OPT_Wipr_bmp, {"wiper blade"}},
+    {OPT_Wipr_wav, {"wiper sound"}},
+    {OPT_RainDrop1_bmp, {"raindrops"}},
+    {OPT_RainDrop_wav, {"raindrop sound"}},
+    {OPT_DistancX100_bmp, {"odometer hundreds"}},
+    {OPT_DistancX10_bmp, {"odometer tens"}},
+    {OPT_DistancX1_bmp, {"odometer units"}},
+    {OPT_DistancX1_10_bmp, {"odometer tenths"}},
+    {OPT_DistancX1_100_bmp, {"odometer hundredths"}},
+    {OPT_CutOffInjctr_ShftAuto_bmp, {"automatic-mode lamp"}},
+    {OPT_Amps_bmp, {"ammeter"}},
+    {OPT_TankLevl_bmp, {"tank gauge"}},
+    {OPT_Shft_bmp, {"gear indicator"}},
+    {OPT_Shft_wav, {"gear change sound"}},
+    {OPT_Tach_bmp, {"rev counter"}},
+    {OPT_Temp_bmp, {"engine temperature gauge"}},
+    {OPT_TempHiAlrm_bmp, {"high-temperature lamp"}},
+    {OPT_TempHiAlrm_wav, {"high-temperature alarm"}},
+    {OPT_CutOff_bmp, {"cut-off indicator"}},
+    {OPT_BoilrPres_bmp, {"boiler pressure gauge"}},
+    {OPT_BoilrLevl_bmp, {"boiler water gauge"}},
+    {OPT_BoilrLevlInjctr_bmp, {"injector lamp"}},
+    {OPT_CarDrsOpenLeftRght_bmp, {"left door lamp", "right door lamp"}},
+    {OPT_Klaxon_bmp, {"horn lamp"}},
+};
+
 const std::vector<const char*> GROUPS = {FRAME,  AWS,      TPWS, VIGILANCE, OVERSPEED, SUPPLY, WINDSCREEN,
                                          DOORS, HORN, ODOMETER, TRACTION, DIESEL, STEAM};
 
@@ -442,6 +490,16 @@ const ModeOption* OptionOf(const KeyReference& ref, int32_t value)
         if (option.value == value)
             return &option;
     return nullptr;
+}
+
+std::string PlacedName(int key, int value)
+{
+    if (key == OPT_RainDrop1_bmp || key == OPT_RainDrop_wav)
+        value = 0;
+    for (const Placed& p : PLACED)
+        if (p.key == key)
+            return value >= 0 && value < 2 && p.names[value] != nullptr ? p.names[value] : "";
+    return "";
 }
 
 } // namespace footplate

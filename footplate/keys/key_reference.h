@@ -74,6 +74,12 @@ ValueKind KindOf(const KeyReference& ref, int index);
 /* The listed option of a mode key with this value, or null. */
 const ModeOption* OptionOf(const KeyReference& ref, int32_t value);
 
+/* What the panel element or sound that a key places with value number
+   value (0 the first) is, in a few words, as the report's rows name it
+   ("AWS indicator", "right door lamp"); "" when that value places none. The
+   run of drops, and of raindrop sounds chosen from, shares one name. */
+std::string PlacedName(int key, int value);
+
 } // namespace footplate
 
 #endif

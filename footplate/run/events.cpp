@@ -5,6 +5,7 @@
 #include "events.h"
 
 #include "beacons.h"
+#include "confload.h"
 #include "fitting.h"
 
 namespace footplate {
@@ -23,6 +24,16 @@ std::string ChannelText(const RunInfo& info, const Event& event)
 {
     const Channel& c = info.channels[static_cast<size_t>(event.channel)];
     return c.name + " " + (c.sound ? SoundWord(event.value) : std::to_string(event.value));
+}
+
+bool WindscreenStep(const Channel& c)
+{
+    return c.key == OPT_Wipr_bmp || c.key == OPT_Wipr_wav || c.key == OPT_RainDrop1_bmp || c.key == OPT_RainDrop_wav;
+}
+
+std::string WindscreenLeftOut(int64_t lines)
+{
+    return std::to_string(lines) + (lines == 1 ? " line" : " lines") + " of the wiper and the raindrops left out";
 }
 
 std::string BeaconTypeName(int32_t type)

@@ -22,6 +22,8 @@ struct Channel {
     std::string name;    /* the configuration key that places it, "#2" etc. for a later value */
     bool        sound;   /* true: an index of the sound array; false: of the panel */
     int         index;   /* 0 to 255 */
+    int         key = -1;   /* the configuration key that places it (OptionKey) */
+    int         value = 0;  /* which of the key's elements or sounds it is: 0 the first, 1 for "#2" ... */
 };
 
 /* What is known before the first frame. */
@@ -76,6 +78,7 @@ struct Event {
     int         line = 0;     /* Driver, Beacon, ExpectPassed, ExpectFailed: the scenario line */
     std::string expected;     /* ExpectFailed: what was expected ("brake 9, AWSAlrm.wav stop") */
     std::string seen;         /* ExpectFailed: what was seen, field for field ("brake 4, AWSAlrm.wav loop") */
+    std::string label;        /* Beacon: its name and what it meant as passed ("AWS, signal 0: warning") */
 };
 
 /* What a Route event marks. */
@@ -96,6 +99,11 @@ std::string RunTitle(const RunInfo& info);
 std::string Verdict(const RunSummary& summary);
 /* A Panel or Sound event's words: "AWSAlrm.wav loop", "AWSAlrm.bmp 1". */
 std::string ChannelText(const RunInfo& info, const Event& event);
+/* The wiper's blade and sound, a raindrop or a raindrop sound: channels that
+   change every few frames while it rains, which the log shows only when asked. */
+bool WindscreenStep(const Channel& channel);
+/* "5330 lines of the wiper and the raindrops left out": what an output says of the steps it did not show. */
+std::string WindscreenLeftOut(int64_t lines);
 /* A beacon type as the outputs name it: its name in the plug-in's table ("aws"), else its number. */
 std::string BeaconTypeName(int32_t type);
 

@@ -135,7 +135,8 @@ Fitting ReadFitting(const std::string& bytes, const std::string& configName)
             if (!Fitted(index) || seen[p.sound][index])
                 continue;
             seen[p.sound][index] = true;
-            Channel c{BareKey(k) + (i == 0 ? "" : "#" + std::to_string(i + 1)), p.sound, index};
+            Channel c{BareKey(k) + (i == 0 ? "" : "#" + std::to_string(i + 1)), p.sound, index, k,
+                      static_cast<int>(i)};
             (p.sound ? sounds : f.channels).push_back(std::move(c));
         }
     }

@@ -38,7 +38,7 @@ void LogSink::OnEvent(const Event& e)
 {
     if (e.kind == EventKind::ExpectFailed)
         failures_.push_back(e);
-    if (detail_ == LogDetail::Quiet)
+    if (detail_ == LogDetail::Quiet || LeftOut(e))
         return;
     if (detail_ == LogDetail::Summary && e.kind != EventKind::Route && e.kind != EventKind::ExpectPassed &&
         e.kind != EventKind::ExpectFailed)
@@ -48,8 +48,19 @@ void LogSink::OnEvent(const Event& e)
     Write(line + "\n");
 }
 
+bool LogSink::LeftOut(const Event& e)
+{
+    if (verbose_ || (e.kind != EventKind::Panel && e.kind != EventKind::Sound) ||
+        !WindscreenStep(info_.channels[static_cast<size_t>(e.channel)]))
+        return false;
+    ++leftOut_;
+    return true;
+}
+
 void LogSink::End(const RunSummary& summary)
 {
+    if (leftOut_ > 0 && detail_ == LogDetail::Full)
+        Write(WindscreenLeftOut(leftOut_) + " (--verbose shows them)\n");
     for (const Event& f : failures_) {
         Write("\nFAILED " + info_.scenarioFile + ":" + std::to_string(f.line) + "\n" +
               "  when:     " + Fixed(f.timeS, 3) + " s\n" +

@@ -16,7 +16,8 @@
 #include "common/error.h"
 #include "common/files.h"
 #include "common/numbers.h"
-#include "common/plugin_config.h"
+#include "confload.h"
+#include "keys/key_reference.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,15 +30,18 @@ namespace {
 
 /* Timeline geometry, in CSS pixels. */
 constexpr int COLUMNS = 960;     /* width of the plot: one downsampling column per pixel */
-constexpr int LABEL_W = 200;     /* left margin that holds the row names */
+constexpr int LABEL_W = 300;     /* left margin that holds the row names: "TPWS brake demand lamp (TPWSLUTSTrip.bmp)" */
 constexpr int RIGHT_W = 20;      /* right margin */
-constexpr int MARKS_H = 30;      /* strip above the plot: beacon names and driver actions */
+constexpr int MARKS_H = 30;      /* strip above the plot, at least: beacon labels and driver actions */
+constexpr int LANE_H = 13;       /* one lane of beacon labels */
+constexpr int ACTIONS_H = 10;    /* between the lowest lane of labels and the plot: the driver's actions */
 constexpr int SPEED_H = 180;     /* speed chart */
 constexpr int HANDLE_H = 60;     /* brake chart and power chart */
 constexpr int CHANNEL_H = 18;    /* one lamp or sound */
 constexpr int ROW_GAP = 8;       /* between charts */
 constexpr int AXIS_H = 30;       /* time axis below the plot */
-constexpr int LABEL_SPACING = 36; /* least distance between two beacon names, so they do not overlap */
+constexpr double CHAR_W = 6.2;   /* the width of an average character of the labels' 11 px font */
+constexpr double LABEL_GAP = 8;  /* least room between two beacon labels in one lane */
 constexpr int TEXTS_PER_MARK = 4; /* event texts a merged marker lists before it only counts the rest */
 /* Event log lines the page holds: a wiper or a raindrop changes every few
    frames, and a browser cannot lay out the hundreds of megabytes of a long
@@ -188,13 +192,12 @@ public:
     struct Mark {
         int column;
         double x;          /* px */
-        std::string label; /* the first event's short name */
         std::string title; /* the events' texts, one a line */
         int texts = 0;     /* texts in title */
         int more = 0;      /* further events in this column, only counted */
     };
 
-    void Add(int column, double x, const std::string& label, const std::string& text)
+    void Add(int column, double x, const std::string& text)
     {
         if (!marks_.empty() && marks_.back().column == column) {
             Mark& m = marks_.back();
@@ -206,7 +209,7 @@ public:
             }
             return;
         }
-        marks_.push_back({column, x, label, text, 1, 0});
+        marks_.push_back({column, x, text, 1, 0});
     }
 
     const std::vector<Mark>& List() const { return marks_; }
@@ -221,6 +224,53 @@ std::string Title(const Marks::Mark& m)
     if (m.more > 0)
         t += "\nand " + std::to_string(m.more) + " more";
     return Escape(t);
+}
+
+/* One row of lamps and sounds: a channel, or the run of raindrops as the
+   number lit, or the raindrop sounds as one that sounds when any does. */
+struct Row {
+    std::string name;              /* the first channel's name: the row's data-row */
+    std::string label;             /* what it is, then the name: "AWS indicator (AWSAlrm.bmp)" */
+    bool sound = false;
+    bool count = false;            /* drawn as the number of its channels lit */
+    std::vector<size_t> members;   /* its channels, by index into RunInfo::channels */
+    std::vector<int32_t> firstRaw; /* each member's value in the first frame */
+    bool changed = false;          /* a member's value differed from its first since */
+    Series series{true};
+};
+
+/* The rows for a run's channels, in channel order: the drops and the raindrop sounds one row each. */
+std::vector<Row> RowsFor(const std::vector<Channel>& channels)
+{
+    std::vector<Row> rows;
+    for (size_t i = 0; i < channels.size(); ++i) {
+        const Channel& ch = channels[i];
+        const bool run = ch.key == OPT_RainDrop1_bmp || ch.key == OPT_RainDrop_wav;
+        if (run && !rows.empty() && channels[rows.back().members[0]].key == ch.key) {
+            rows.back().members.push_back(i);
+            continue;
+        }
+        Row row;
+        row.name = ch.name;
+        row.sound = ch.sound;
+        row.count = run && !ch.sound;
+        const std::string what = PlacedName(ch.key, ch.value);
+        row.label = what.empty() ? ch.name : what + (row.count ? " lit" : "") + " (" + ch.name + ")";
+        row.members.push_back(i);
+        rows.push_back(std::move(row));
+    }
+    for (Row& row : rows)
+        row.firstRaw.assign(row.members.size(), 0);
+    return rows;
+}
+
+/* A label's width in px, estimated from its characters (UTF-8 continuation bytes aside). */
+double LabelWidth(const std::string& text)
+{
+    size_t chars = 0;
+    for (unsigned char c : text)
+        chars += (c & 0xC0) != 0x80;
+    return CHAR_W * static_cast<double>(chars);
 }
 
 /* A round step for the speed axis over range, giving about target ticks. */
@@ -287,7 +337,7 @@ svg text{font:11px system-ui,sans-serif;fill:#333}svg .name{text-anchor:end}
 .speed .series{stroke:#1f5fbf;stroke-width:2}.handle .series.output{stroke:#222}
 .handle .series.driver{stroke:#e08a00;stroke-dasharray:4 3}
 .lamp .series{stroke:#7a4fbf}.sound .series{stroke:#0f8a7a}
-.beacon line{stroke:#5b8def;stroke-dasharray:2 3}.beacon text{fill:#2b5cb8}
+.beacon line{stroke:#5b8def;stroke-dasharray:2 3}.beacon text{fill:#2b5cb8}svg .row .key{fill:#888}
 .speed .series.line-speed{stroke:#9aa5b1;stroke-width:3;opacity:.6}
 .station line{stroke:#6d4c41;stroke-width:1.5}.station text{fill:#6d4c41;font-weight:600}
 .driver path{fill:#e08a00}.pass path{fill:#1a7f37}
@@ -313,15 +363,25 @@ struct ReportSink::State {
     Series lineSpeed{false};    /* the route's limit under the train, km/h; fed on a route only */
     Series brake{true}, driverBrake{true};
     Series power{true}, driverPower{true};
-    std::vector<Series> channels; /* as info.channels */
-    std::vector<int32_t> firstRaw; /* each channel's value in the first frame */
-    std::vector<bool> rawChanged;  /* each channel's value differed from it since */
+    std::vector<Row> rows;  /* the lamps and sounds */
     bool sawFrame = false;
     int64_t logLines = 0;       /* lines in log */
     int64_t logLeftOut = 0;     /* events past LOG_LINES not written */
+    bool verbose = false;       /* the wiper's and the raindrops' steps in the log too */
+    int64_t windscreenLeftOut = 0; /* their steps not written, unless verbose */
 
     Marks beacons, actions, passes, failures;
-    Marks stations;             /* the route's stations passed and stood at */
+    struct BeaconLabel {
+        double x;          /* px */
+        std::string text;  /* "AWS, signal 0: warning" */
+    };
+    std::vector<BeaconLabel> beaconLabels; /* one per beacon passed, every one shown */
+    struct StationMark {
+        double x;          /* px */
+        std::string name;  /* the station's name; empty for a stand, which is marked unnamed */
+        std::string text;  /* the log's words */
+    };
+    std::vector<StationMark> stations; /* the route's stations passed and stood at */
     std::vector<std::string> failureLines; /* the first FAILURES_LISTED failures, for the summary */
 
     int Column(double t) const
@@ -334,7 +394,9 @@ struct ReportSink::State {
     /* Where the timeline's rows lie, in px from its top: speed, brake, power,
        then every channel that changed. */
     struct Layout {
-        std::vector<size_t> shown;   /* the channels drawn, by index into channels */
+        std::vector<size_t> shown;   /* the rows drawn, by index into rows */
+        std::vector<double> labelX;  /* where each beacon label starts, px */
+        std::vector<int> labelLane;  /* its lane above the plot, 0 the nearest */
         int plotTop, speedBottom, brakeTop, brakeBottom, powerTop, powerBottom, channelsTop, plotBottom;
         int width, height, plotRight;
     };
@@ -354,8 +416,9 @@ struct ReportSink::State {
 /* A page never committed (the plug-in could not be loaded) leaves nothing behind: see OutputFile. */
 ReportSink::~ReportSink() = default;
 
-ReportSink::ReportSink(const std::string& path) : s_(std::make_unique<State>())
+ReportSink::ReportSink(const std::string& path, bool verbose) : s_(std::make_unique<State>())
 {
+    s_->verbose = verbose;
     s_->page = std::make_unique<OutputFile>(PathOf(path), path);
 }
 
@@ -368,21 +431,22 @@ void ReportSink::Begin(const RunInfo& info)
 {
     s_->info = info;
     s_->durationS = info.durationS > 0 ? info.durationS : 1;
-    s_->channels.assign(info.channels.size(), Series(true));
-    s_->firstRaw.assign(info.channels.size(), 0);
-    s_->rawChanged.assign(info.channels.size(), false);
+    s_->rows = RowsFor(info.channels);
 }
 
 void ReportSink::OnEvent(const Event& event)
 {
     State& s = *s_;
     std::string text = event.text;
-    if ((event.kind == EventKind::Panel || event.kind == EventKind::Sound) && event.channel >= 0 &&
-        event.channel < static_cast<int>(s.info.channels.size()))
+    const bool channel = (event.kind == EventKind::Panel || event.kind == EventKind::Sound) && event.channel >= 0 &&
+                         event.channel < static_cast<int>(s.info.channels.size());
+    if (channel)
         text = ChannelText(s.info, event);
     if (event.kind == EventKind::ExpectFailed)
         text += "; seen: " + event.seen;
-    if (s.logLines < LOG_LINES || event.kind == EventKind::ExpectFailed) {
+    if (channel && !s.verbose && WindscreenStep(s.info.channels[static_cast<size_t>(event.channel)])) {
+        ++s.windscreenLeftOut;
+    } else if (s.logLines < LOG_LINES || event.kind == EventKind::ExpectFailed) {
         s.log += "<span class=\"" + std::string(KindClass(event.kind)) + "\">" +
                  WhenWhere(event.timeS, event.locationM, event.speedKmh) + "  " + Escape(text) + "</span>\n";
         ++s.logLines;
@@ -393,15 +457,18 @@ void ReportSink::OnEvent(const Event& event)
     const int column = s.Column(event.timeS);
     const double x = s.X(event.timeS);
     switch (event.kind) {
-    case EventKind::Beacon: s.beacons.Add(column, x, BeaconTypeName(event.value), text); break;
-    case EventKind::Driver: s.actions.Add(column, x, "", text); break;
+    case EventKind::Beacon:
+        s.beacons.Add(column, x, text);
+        s.beaconLabels.push_back({x, event.label.empty() ? BeaconTypeName(event.value) : event.label});
+        break;
+    case EventKind::Driver: s.actions.Add(column, x, text); break;
     case EventKind::Route:
         if (event.value == MARK_STATION || event.value == MARK_STAND)
-            s.stations.Add(column, x, event.value == MARK_STATION ? text.substr(text.find(' ') + 1) : "", text);
+            s.stations.push_back({x, event.value == MARK_STATION ? text.substr(text.find(' ') + 1) : "", text});
         break;
-    case EventKind::ExpectPassed: s.passes.Add(column, x, "", text); break;
+    case EventKind::ExpectPassed: s.passes.Add(column, x, text); break;
     case EventKind::ExpectFailed:
-        s.failures.Add(column, x, "", text);
+        s.failures.Add(column, x, text);
         if (s.failureLines.size() < FAILURES_LISTED)
             s.failureLines.push_back("line " + std::to_string(event.line) + ", " + Fixed(event.timeS, 3) + " s, " +
                                      Fixed(event.locationM, 1) + " m: expected " + event.expected + "; seen " +
@@ -424,16 +491,18 @@ void ReportSink::OnFrame(const FrameState& frame)
     s.driverBrake.Add(column, x, frame.driverBrake);
     s.power.Add(column, x, frame.output.power);
     s.driverPower.Add(column, x, frame.driverPower);
-    for (size_t i = 0; i < s.channels.size(); ++i) {
-        const Channel& ch = s.info.channels[i];
-        if (!Fitted(ch.index))
-            continue;
-        const int32_t raw = ch.sound ? frame.sound[ch.index] : frame.panel[ch.index];
-        if (!s.sawFrame)
-            s.firstRaw[i] = raw;
-        else if (raw != s.firstRaw[i])
-            s.rawChanged[i] = true;
-        s.channels[i].Add(column, x, ch.sound ? SoundLevel(raw) : raw);
+    for (Row& row : s.rows) {
+        double value = 0;
+        for (size_t m = 0; m < row.members.size(); ++m) {
+            const Channel& ch = s.info.channels[row.members[m]];
+            const int32_t raw = ch.sound ? frame.sound[ch.index] : frame.panel[ch.index];
+            if (!s.sawFrame)
+                row.firstRaw[m] = raw;
+            else if (raw != row.firstRaw[m])
+                row.changed = true;
+            value = row.count ? value + (raw != 0) : ch.sound ? std::max(value, SoundLevel(raw)) : raw;
+        }
+        row.series.Add(column, x, value);
     }
     s.sawFrame = true;
 }
@@ -441,10 +510,25 @@ void ReportSink::OnFrame(const FrameState& frame)
 ReportSink::State::Layout ReportSink::State::Rows() const
 {
     Layout l;
-    for (size_t i = 0; i < channels.size(); ++i)
-        if (rawChanged[i])
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].changed)
             l.shown.push_back(i);
-    l.plotTop = MARKS_H;
+    /* Each beacon's label to the right of its line (to the left near the
+       end), in the nearest lane where it overlaps no other. */
+    std::vector<double> laneEnd;
+    for (const BeaconLabel& b : beaconLabels) {
+        const double width = LabelWidth(b.text);
+        const double start = b.x + 3 + width <= LABEL_W + COLUMNS + RIGHT_W ? b.x + 3 : b.x - 3 - width;
+        size_t lane = 0;
+        while (lane < laneEnd.size() && laneEnd[lane] + LABEL_GAP > start)
+            ++lane;
+        if (lane == laneEnd.size())
+            laneEnd.push_back(0);
+        laneEnd[lane] = start + width;
+        l.labelX.push_back(start);
+        l.labelLane.push_back(static_cast<int>(lane));
+    }
+    l.plotTop = std::max(MARKS_H, static_cast<int>(laneEnd.size()) * LANE_H + ACTIONS_H + 6);
     l.speedBottom = l.plotTop + SPEED_H;
     l.brakeTop = l.speedBottom + ROW_GAP;
     l.brakeBottom = l.brakeTop + HANDLE_H;
@@ -562,21 +646,29 @@ void ReportSink::State::WriteChannels(const Layout& l)
     std::ostream& o = pageText;
     /* One row per lamp and sound that changed, each scaled to its own range. */
     for (size_t r = 0; r < l.shown.size(); ++r) {
-        const Channel& ch = info.channels[l.shown[r]];
-        const Series& series = channels[l.shown[r]];
+        const Row& row = rows[l.shown[r]];
+        const Series& series = row.series;
         const int top = l.channelsTop + static_cast<int>(r) * CHANNEL_H;
         const int bottom = top + CHANNEL_H;
-        const double rlo = ch.sound ? 0.0 : series.Lowest(), rhi = ch.sound ? 1.0 : series.Highest();
-        o << "<g class=\"row " << (ch.sound ? "sound" : "lamp") << "\" data-row=\"" << Escape(ch.name) << "\">\n";
-        o << "<title>" << Escape(ch.name) << (ch.sound ? " (sound " : " (panel ") << ch.index << ")";
-        if (!ch.sound)
-            o << ", " << Fixed(rlo, 0) << " to " << Fixed(rhi, 0);
+        const double rlo = row.sound ? 0.0 : series.Lowest(), rhi = row.sound ? 1.0 : series.Highest();
+        o << "<g class=\"row " << (row.sound ? "sound" : "lamp") << "\" data-row=\"" << Escape(row.name) << "\">\n";
+        o << "<title>" << Escape(row.label) << (row.sound ? ", sound " : ", panel ");
+        for (size_t m = 0; m < row.members.size(); ++m)
+            o << (m == 0 ? "" : m + 1 == row.members.size() ? " and " : ", ") << info.channels[row.members[m]].index;
+        if (!row.sound)
+            o << (row.count ? ", " : ": ") << Fixed(rlo, 0) << " to " << Fixed(rhi, 0) << (row.count ? " lit" : "");
         o << "</title>\n";
         if (r % 2 == 1)
             o << "<rect x=\"" << LABEL_W << "\" y=\"" << top << "\" width=\"" << COLUMNS << "\" height=\""
               << CHANNEL_H << "\" fill=\"#f7f7f7\"/>\n";
-        o << "<text class=\"name\" x=\"" << LABEL_W - 6 << "\" y=\"" << bottom - 5 << "\">" << Escape(ch.name)
-          << "</text>\n";
+        const size_t open = row.label.rfind(" (");
+        o << "<text class=\"name\" x=\"" << LABEL_W - 6 << "\" y=\"" << bottom - 5 << "\">";
+        if (open == std::string::npos)
+            o << Escape(row.label);
+        else
+            o << Escape(row.label.substr(0, open)) << " <tspan class=\"key\">" << Escape(row.label.substr(open + 1))
+              << "</tspan>";
+        o << "</text>\n";
         o << "<polyline class=\"series\" points=\"" << PointList(series.Points(), rlo, rhi, bottom - 3, top + 3)
           << "\"/>\n</g>\n";
     }
@@ -588,25 +680,26 @@ void ReportSink::State::WriteMarks(const Layout& l)
     /* Marks: beacons across the plot with their names above, driver actions
        above the plot, expectations below it, failures in red across it all. */
     o << "<g class=\"beacon\">\n";
-    double lastLabel = -1e9;
     for (const Marks::Mark& m : beacons.List()) {
         const std::string x = Fixed(m.x, 1);
-        o << "<g><title>" << Title(m) << "</title><line x1=\"" << x << "\" y1=\"" << l.plotTop - 12 << "\" x2=\"" << x
-          << "\" y2=\"" << l.plotBottom << "\"/>";
-        if (m.x - lastLabel >= LABEL_SPACING) {
-            o << "<text x=\"" << x << "\" y=\"" << l.plotTop - 16 << "\" text-anchor=\"middle\">" << Escape(m.label)
-              << "</text>";
-            lastLabel = m.x;
-        }
-        o << "</g>\n";
+        o << "<g><title>" << Title(m) << "</title><line x1=\"" << x << "\" y1=\"" << l.plotTop - ACTIONS_H << "\" x2=\""
+          << x << "\" y2=\"" << l.plotBottom << "\"/></g>\n";
+    }
+    /* Every beacon's label, in its lane, with a line down to the plot. */
+    for (size_t i = 0; i < beaconLabels.size(); ++i) {
+        const int baseline = l.plotTop - ACTIONS_H - 3 - l.labelLane[i] * LANE_H;
+        const std::string x = Fixed(beaconLabels[i].x, 1);
+        o << "<g class=\"label\"><line x1=\"" << x << "\" y1=\"" << baseline - 9 << "\" x2=\"" << x << "\" y2=\""
+          << l.plotTop - ACTIONS_H << "\"/><text x=\"" << Fixed(l.labelX[i], 1) << "\" y=\"" << baseline << "\">"
+          << Escape(beaconLabels[i].text) << "</text></g>\n";
     }
     o << "</g>\n<g class=\"station\">\n";
-    for (const Marks::Mark& m : stations.List()) {
+    for (const StationMark& m : stations) {
         const std::string x = Fixed(m.x, 1);
-        o << "<g><title>" << Title(m) << "</title><line x1=\"" << x << "\" y1=\"" << l.plotTop << "\" x2=\"" << x
-          << "\" y2=\"" << l.speedBottom << "\"/>";
-        if (!m.label.empty())
-            o << "<text x=\"" << Fixed(m.x + 3, 1) << "\" y=\"" << l.plotTop + 12 << "\">" << Escape(m.label) << "</text>";
+        o << "<g><title>" << Escape(m.text) << "</title><line x1=\"" << x << "\" y1=\"" << l.plotTop << "\" x2=\""
+          << x << "\" y2=\"" << l.speedBottom << "\"/>";
+        if (!m.name.empty())
+            o << "<text x=\"" << Fixed(m.x + 3, 1) << "\" y=\"" << l.plotTop + 12 << "\">" << Escape(m.name) << "</text>";
         o << "</g>\n";
     }
     o << "</g>\n<g class=\"driver\">\n";
@@ -643,6 +736,8 @@ void ReportSink::State::WriteLog(const RunSummary& summary)
     /* The event log, as it was written during the run. */
     o << "<section>\n<h2>Event log</h2>\n<pre class=\"log\">";
     o << log << "</pre>\n";
+    if (windscreenLeftOut > 0)
+        o << "<p>" << WindscreenLeftOut(windscreenLeftOut) << " here: footplate run --verbose keeps them.</p>\n";
     if (logLeftOut > 0)
         o << "<p>" << logLeftOut << " later events are left out here (failed expectations excepted); "
           << "footplate run prints them all.</p>\n";
@@ -661,8 +756,8 @@ void ReportSink::End(const RunSummary& summary)
     s.driverBrake.Finish(endX);
     s.power.Finish(endX);
     s.driverPower.Finish(endX);
-    for (Series& ch : s.channels)
-        ch.Finish(endX);
+    for (Row& row : s.rows)
+        row.series.Finish(endX);
 
     const State::Layout rows = s.Rows();
     s.WriteHeader(summary);

@@ -8,6 +8,7 @@
 #include "run.h"
 
 #include "auto_driver.h"
+#include "beacon_meaning.h"
 #include "line.h"
 #include "common/error.h"
 #include "common/files.h"
@@ -114,7 +115,7 @@ public:
     RunSummary Run();
 
 private:
-    void Emit(EventKind kind, std::string text, int line = 0, int32_t value = 0);
+    void Emit(EventKind kind, std::string text, int line = 0, int32_t value = 0, std::string label = {});
     void Start();
     void SendBeacons(double from, double to);
     void FollowLine(double from, double to);
@@ -164,15 +165,16 @@ private:
     int64_t nowMs_ = 0;                  /* ms since the start */
     double speedKmh_ = 0;
     double locationM_ = 0;
+    double pluginSpeedKmh_ = 0;          /* the speed of the last Elapse: what a beacon's handler sees */
     int32_t driverBrake_ = 0, driverPower_ = 0, driverReverser_ = 0;
     ATS_OUTPUTHANDLES output_{};
     ATS_OUTPUTHANDLES shown_{};          /* the handles the log last showed */
     RunSummary summary_{};
 };
 
-void Runner::Emit(EventKind kind, std::string text, int line, int32_t value)
+void Runner::Emit(EventKind kind, std::string text, int line, int32_t value, std::string label)
 {
-    Event e{kind, nowMs_ / 1000.0, locationM_, speedKmh_, std::move(text), -1, value, line, {}, {}};
+    Event e{kind, nowMs_ / 1000.0, locationM_, speedKmh_, std::move(text), -1, value, line, {}, {}, std::move(label)};
     for (RunSink* sink : sinks_)
         sink->OnEvent(e);
 }
@@ -281,7 +283,8 @@ void Runner::SendBeacons(double from, double to)
         if (it->own != nullptr) {
             const Beacon& b = *it->own;
             host_.SetBeaconData(b.type, b.signal, b.data);
-            Emit(EventKind::Beacon, b.text, b.line, b.type);
+            Emit(EventKind::Beacon, b.text, b.line, b.type,
+                 BeaconMeaning(b.type, b.signal, b.data, pluginSpeedKmh_, s_.fitting.values));
             return;
         }
         /* A route beacon sends the aspect of the section it reports as the train finds it now. */
@@ -295,7 +298,7 @@ void Runner::SendBeacons(double from, double to)
                  (sig.section == NEXT_STOP_ASPECT ? ", no section ahead at danger"
                                                   : ", section " + std::to_string(sig.section) + " in " +
                                                         Fixed(sig.distanceM, 1) + " m"),
-             b.source.line, b.type);
+             b.source.line, b.type, BeaconMeaning(b.type, sig.aspect, b.data, pluginSpeedKmh_, s_.fitting.values));
     };
     const It first = beacons_.begin(), last = beacons_.end();
     if (to > from) {
@@ -529,7 +532,7 @@ void Runner::ShowChannels()
             continue;
         previous_[i] = v;
         Event e{i < firstSound_ ? EventKind::Panel : EventKind::Sound, nowMs_ / 1000.0, locationM_, speedKmh_, {},
-                static_cast<int>(i), v, 0, {}, {}};
+                static_cast<int>(i), v, 0, {}, {}, {}};
         for (RunSink* sink : sinks_)
             sink->OnEvent(e);
     }
@@ -539,7 +542,7 @@ void Runner::Failed(const Expectation& x, double timeS, const std::string& seen)
 {
     ++summary_.failed;
     Event e{EventKind::ExpectFailed, timeS, locationM_, speedKmh_,
-            "expect FAILED (line " + std::to_string(x.line) + "): " + x.text, -1, 0, x.line, x.text, seen};
+            "expect FAILED (line " + std::to_string(x.line) + "): " + x.text, -1, 0, x.line, x.text, seen, {}};
     for (RunSink* sink : sinks_)
         sink->OnEvent(e);
 }
@@ -619,6 +622,7 @@ RunSummary Runner::Run()
             throw Error(libraryName_, 0,
                         "frame " + std::to_string(frame_) + " (" + Fixed(nowMs_ / 1000.0, 3) + " s): " + refused +
                             "; openBVE would no longer trust the plug-in");
+        pluginSpeedKmh_ = host_.state.trainSpeed;
         Observe(from, locationM_);
         FrameState f{frame_, nowMs_ / 1000.0, host_.state.clockMs, locationM_, speedKmh_, output_,
                      driverBrake_, driverPower_, driverReverser_, line_ ? line_->LimitAt(locationM_) : 0.0,

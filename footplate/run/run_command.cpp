@@ -1,5 +1,6 @@
 /*
-** footplate run SCENARIO.toml [--plugin PATH] [--trace FILE.csv] [--report FILE.html] [--calls FILE] [--quiet | --summary]:
+** footplate run SCENARIO.toml [--plugin PATH] [--trace FILE.csv] [--report FILE.html] [--calls FILE]
+**     [--quiet | --summary] [--verbose]:
 ** reads the scenario, checks the plug-in library, and runs it with the
 ** outputs asked for. Every output is a RunSink on the same event stream; an
 ** output file takes its place only once the run has ended (see OutputFile),
@@ -40,6 +41,7 @@ struct RunOptions {
     std::string calls;
     bool        quiet = false;
     bool        summary = false;
+    bool        verbose = false;
 };
 
 /* The folder of this program's own file. */
@@ -177,7 +179,7 @@ int Run(const RunOptions& o)
            each takes the place of the file it names only once the run has ended. */
         std::vector<std::unique_ptr<RunSink>> outputs;
         outputs.push_back(std::make_unique<LogSink>(
-            stdout, o.quiet ? LogDetail::Quiet : o.summary ? LogDetail::Summary : LogDetail::Full));
+            stdout, o.quiet ? LogDetail::Quiet : o.summary ? LogDetail::Summary : LogDetail::Full, o.verbose));
         TraceSink* trace = nullptr;
         if (!o.trace.empty()) {
             outputs.push_back(std::make_unique<TraceSink>(PathOf(o.trace), o.trace));
@@ -189,7 +191,7 @@ int Run(const RunOptions& o)
         }
         ReportSink* report = nullptr;
         if (!o.report.empty()) {
-            outputs.push_back(std::make_unique<ReportSink>(o.report));
+            outputs.push_back(std::make_unique<ReportSink>(o.report, o.verbose));
             report = static_cast<ReportSink*>(outputs.back().get());
         }
         std::vector<RunSink*> sinks;
@@ -232,6 +234,7 @@ void AddRunCommand(CLI::App& app, int& status)
     run->add_flag("--summary", options->summary,
                   "print only the route's stations, signals and limits as passed, and the expectations")
         ->excludes(quiet);
+    run->add_flag("--verbose", options->verbose, "show the wiper's and the raindrops' steps in the log and the report's too")->excludes(quiet);
     run->callback([options, &status] { status = Run(*options); });
 }
 

@@ -97,6 +97,16 @@ std::string Names(const NamedValue* table, size_t count)
     return s;
 }
 
+/* The field a slip most likely meant: one that adds its unit to the name
+   written ("speed_kmh" for "speed"), else the nearest in spelling. */
+std::string MeantField(std::string_view name, const std::vector<std::string>& known)
+{
+    for (const std::string& k : known)
+        if (k.size() > name.size() + 1 && k.compare(0, name.size(), name) == 0 && k[name.size()] == '_')
+            return k;
+    return NearestName(name, known);
+}
+
 class Reader {
 public:
     Reader(const std::string& file, const fs::path& defaultConfig) : file_(file), defaultConfig_(defaultConfig) {}
@@ -125,6 +135,7 @@ private:
     double NonNegative(const toml::node& node, const std::string& field) const;
     double Within(const toml::node& node, const std::string& field, double lo, double hi) const;
     int64_t Integer(const toml::node& node, const std::string& field, int64_t lo, int64_t hi) const;
+    double NotAtStart(const toml::node& node, const std::string& what) const;
     /* Every text of the document comes through these two, as the file wrote it (see toml_guard.h). */
     std::string String(const toml::node& node, const std::string& field) const;
     static std::string Name(const toml::key& key) { return RestoreCodePoints(key.str()); }
@@ -169,7 +180,7 @@ void Reader::CheckFields(const toml::table& table, const std::vector<std::string
     std::string message = node.is_table()             ? "unknown section [" + name + "]"
                           : node.is_array_of_tables() ? "unknown section [[" + name + "]]"
                                                       : "unknown field " + Quote(name) + where;
-    Fail(first->source(), message + DidYouMean(NearestName(name, known)));
+    Fail(first->source(), message + DidYouMean(MeantField(name, known)));
 }
 
 double Reader::Number(const toml::node& node, const std::string& field) const
@@ -211,6 +222,18 @@ int64_t Reader::Integer(const toml::node& node, const std::string& field, int64_
         Fail(node, Quote(field) + " must be from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not " +
                        std::to_string(i->get()));
     return i->get();
+}
+
+/* An "at_m" the train passes: the front starts at start_location_m and a
+   place is passed only when the front moves onto it or over it, so the
+   starting place itself never is. */
+double Reader::NotAtStart(const toml::node& node, const std::string& what) const
+{
+    const double at = Number(node, "at_m");
+    if (at == s_.startLocationM)
+        Fail(node, "\"at_m\" " + Shortest(at) + " is where the train stands at the start (start_location_m " +
+                       Shortest(s_.startLocationM) + "), a place it never passes: " + what);
+    return at;
 }
 
 std::string Reader::String(const toml::node& node, const std::string& field) const
@@ -511,7 +534,7 @@ void Reader::ReadBeacon(const toml::table& t)
     if (!at || !type)
         Fail(t, std::string("a beacon needs ") + (at ? "" : "\"at_m\"") + (!at && !type ? " and " : "") +
                     (type ? "" : "\"type\""));
-    b.atM = Number(*at, "at_m");
+    b.atM = NotAtStart(*at, "the beacon would never be sent");
     b.type = Named(*type, "type", BEACON_NAMES.data(), BEACON_NAMES.size(), INT32_MIN, INT32_MAX);
     if (auto n = t.get("signal"))
         b.signal = static_cast<int32_t>(Integer(*n, "signal", INT32_MIN, INT32_MAX));
@@ -570,7 +593,7 @@ void Reader::DriverTrigger(const toml::table& t, const std::string& trigger, Dri
                          Shortest(s_.durationMs / 1000.0) + "): the driver would never do this");
     } else if (trigger == "at_m") {
         d.trigger = Trigger::AtPlace;
-        d.atM = Number(tn, "at_m");
+        d.atM = NotAtStart(tn, "the driver would never do this");
     } else {
         d.trigger = Trigger::When;
         const toml::table& w = Table(tn, "when");

@@ -7,6 +7,9 @@
 */
 #include "toml_guard.h"
 
+#include "common/text.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -207,6 +210,37 @@ std::string HiddenCharacterAt(std::string_view hidden, const toml::source_positi
     return "";
 }
 
+/* The bare word at a place toml++ names in the hidden text (a
+   value written without its quotes, as in press = AWSAckn.key), restored;
+   empty when what stands there does not begin with a letter. */
+std::string BareWordAt(std::string_view hidden, const toml::source_position& at)
+{
+    size_t i = 0;
+    for (toml::source_index line = 1; line < at.line && i < hidden.size(); ++i)
+        if (hidden[i] == '\n')
+            ++line;
+    for (toml::source_index column = 1; column < at.column && i < hidden.size() && hidden[i] != '\n'; ++column) {
+        char32_t c = 0;
+        const size_t n = DecodeUtf8(hidden, i, c);
+        i += n == 0 ? 1 : n;
+    }
+    /* toml++ stops inside a word that starts like true or false ("trueish"). */
+    while (i > 0 && std::string_view(" \t\r\n,[{=").find(hidden[i - 1]) == std::string_view::npos)
+        --i;
+    const size_t end = std::min(hidden.find_first_of(" \t\r\n,]}#", i), hidden.size());
+    const char first = i < hidden.size() ? hidden[i] : '\0';
+    if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')))
+        return "";
+    return Restored(hidden.substr(i, end - i), {});
+}
+
+/* toml++'s words for a value it cannot read at all, and for one that starts like true or false. */
+bool UnreadableValue(std::string_view description)
+{
+    return description.find("could not determine value type") != std::string_view::npos ||
+           description.rfind("Error while parsing boolean", 0) == 0;
+}
+
 } // namespace
 
 std::string HideUnsafeCodePoints(std::string_view text)
@@ -276,6 +310,11 @@ toml::table ParseGuarded(std::string_view text, const std::string& file)
     try {
         return toml::parse(hidden, file);
     } catch (const toml::parse_error& e) {
+        /* A name written bare is the slip authors make most; toml++ only says it cannot tell the type. */
+        if (const std::string word = BareWordAt(hidden, e.source().begin);
+            !word.empty() && UnreadableValue(e.description()))
+            throw Error(file, static_cast<int>(e.source().begin.line),
+                        "strings need quotes: write " + Quote(word) + ", not " + word);
         throw Error(file, static_cast<int>(e.source().begin.line),
                     Restored(e.description(), HiddenCharacterAt(hidden, e.source().begin)));
     }

@@ -42,6 +42,26 @@ TEST(KeyReference, DescribesEveryKeyOfThePluginInIndexOrder)
     }
 }
 
+TEST(KeyReference, NamesEveryElementAndSoundAKeyPlaces)
+{
+    for (int k = 0; k < OPTION_COUNT; ++k) {
+        const KeyReference& ref = ReferenceOf(k);
+        SCOPED_TRACE(commands[k].text);
+        bool placesAny = false;
+        for (int v = 0; v < 3; ++v) {
+            const ValueKind kind = KindOf(ref, v);
+            if ((v < ref.read || ref.read == 0) && (kind == ValueKind::Element || kind == ValueKind::Sound)) {
+                placesAny = true;
+                EXPECT_NE(PlacedName(k, v), "") << "value " << v + 1;
+            }
+        }
+        if (!placesAny) {
+            EXPECT_EQ(PlacedName(k, 0), "");
+        }
+    }
+    EXPECT_EQ(PlacedName(OPT_RainDrop1_bmp, 7), "raindrops") << "every drop shares the first one's name";
+}
+
 TEST(KeyReference, CommittedDocumentIsTheOneTheTableMakes)
 {
     std::string committed, reason;

@@ -5,6 +5,9 @@
 ** happens when it cannot be written or is never committed.
 */
 #include "common/files.h"
+#include "common/plugin_config.h"
+#include "confload.h"
+#include "run/beacon_meaning.h"
 #include "run/report.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <unistd.h>
@@ -123,6 +127,140 @@ TEST_F(Report, DrawsARowForEveryLampAndSoundThatChangedAndNoOther)
     EXPECT_NE(page.find("Test &lt;run&gt; &amp; more"), std::string::npos);
 }
 
+TEST_F(Report, NamesEachRowByWhatItIsAndDrawsTheRaindropsAsOneRow)
+{
+    /* Four drops and two raindrop sounds, as a configuration fits them, beside the AWS indicator. */
+    RunInfo info = Info(10);
+    info.channels = {{"AWSAlrm.bmp", false, 10, OPT_AWSAlrm_bmp, 0},
+                     {"RainDrop1.bmp", false, 40, OPT_RainDrop1_bmp, 0},
+                     {"RainDrop1.bmp#2", false, 41, OPT_RainDrop1_bmp, 1},
+                     {"RainDrop1.bmp#3", false, 42, OPT_RainDrop1_bmp, 2},
+                     {"RainDrop1.bmp#4", false, 43, OPT_RainDrop1_bmp, 3},
+                     {"RainDrop.wav", true, 20, OPT_RainDrop_wav, 0},
+                     {"RainDrop.wav#2", true, 21, OPT_RainDrop_wav, 1}};
+    const std::string path = In("rain.html");
+    ReportSink report(path);
+    report.Begin(info);
+    Cab cab;
+    /* The first drop's step, which the event log leaves out, and the indicator's, which it shows. */
+    report.OnEvent({EventKind::Panel, 2.0, 40.0, 72.0, "", 1, 1, 0, {}, {}, {}});
+    report.OnEvent({EventKind::Panel, 5.0, 90.0, 72.0, "", 0, 1, 0, {}, {}, {}});
+    for (int64_t n = 0; n <= 500; ++n) {
+        /* Up to three drops lit at once, never the fourth; the second sound plays once at 2 s. */
+        for (int d = 0; d < 3; ++d)
+            cab.panel[40 + d] = n > 100 * (d + 1) ? 1 : 0;
+        cab.panel[10] = n > 250;
+        cab.sound[21] = n == 100 ? 1 : -10000;
+        report.OnFrame(Frame(n, cab));
+    }
+    report.End({501, 0, 0});
+    report.Commit();
+    const std::string page = Slurp(path);
+
+    EXPECT_NE(page.find(">AWS indicator <tspan class=\"key\">(AWSAlrm.bmp)</tspan></text>"), std::string::npos);
+    EXPECT_NE(page.find("<title>raindrops lit (RainDrop1.bmp), panel 40, 41, 42 and 43, 0 to 3 lit</title>"),
+              std::string::npos)
+        << "one row, counting the drops lit";
+    EXPECT_NE(page.find("<title>raindrop sound (RainDrop.wav), sound 20 and 21</title>"), std::string::npos);
+    EXPECT_EQ(page.find("  RainDrop1.bmp 1</span>"), std::string::npos);
+    EXPECT_NE(page.find("  AWSAlrm.bmp 1</span>"), std::string::npos);
+    EXPECT_NE(page.find("<p>1 line of the wiper and the raindrops left out here: footplate run --verbose keeps them.</p>"),
+              std::string::npos);
+    for (const char* alone : {"RainDrop1.bmp#2", "RainDrop1.bmp#4", "RainDrop.wav#2"})
+        EXPECT_EQ(page.find(std::string("data-row=\"") + alone + "\""), std::string::npos) << alone;
+    /* The row steps up with each drop lit: its range is the count, not one lamp's 0 to 1. */
+    const size_t row = page.find("data-row=\"RainDrop1.bmp\"");
+    ASSERT_NE(row, std::string::npos);
+    const size_t points = page.find("points=\"", row);
+    std::istringstream line(page.substr(points + 8, page.find('"', points + 8) - points - 8));
+    std::set<std::string> heights;
+    for (std::string point; line >> point;)
+        heights.insert(point.substr(point.find(',')));
+    EXPECT_EQ(heights.size(), 4u) << "a step for each of 0, 1, 2 and 3 drops lit";
+}
+
+TEST_F(Report, LabelsEveryBeaconWithWhatItMeantEvenWhereTheyCrowd)
+{
+    const std::string path = In("beacons.html");
+    ReportSink report(path);
+    report.Begin(Info(10));
+    Cab cab;
+    /* An AWS magnet and a TPWS sensor at one place, then a door-side beacon a pixel later. */
+    Event aws{EventKind::Beacon, 2.0, 40.0, 72.0, "beacon aws (44000) signal 0 data 0", -1, 44000, 12, {}, {},
+              "AWS, signal 0: warning"};
+    Event oss{EventKind::Beacon, 2.0, 40.0, 72.0, "beacon tpws-danger (44002) signal 0 data 25", -1, 44002, 16, {},
+              {}, "TPWS danger, signal 0, 25 km/h: over the limit"};
+    Event door{EventKind::Beacon, 2.01, 40.2, 72.0, "beacon door-side (23) signal 0 data -1", -1, 23, 20, {}, {},
+               "door side left"};
+    for (const Event& e : {aws, oss, door})
+        report.OnEvent(e);
+    for (int64_t n = 0; n <= 500; ++n)
+        report.OnFrame(Frame(n, cab));
+    report.End({501, 0, 0});
+    report.Commit();
+    const std::string page = Slurp(path);
+
+    std::vector<std::string> baselines;
+    for (const char* label : {">AWS, signal 0: warning</text>", ">TPWS danger, signal 0, 25 km/h: over the limit</text>",
+                              ">door side left</text>"}) {
+        const size_t at = page.find(label);
+        ASSERT_NE(at, std::string::npos) << label << " shown, not only in a tooltip";
+        const size_t y = page.rfind(" y=\"", at);
+        baselines.push_back(page.substr(y, page.find('"', y + 4) - y));
+    }
+    EXPECT_NE(baselines[0], baselines[1]) << "labels at one place stand in lanes of their own";
+    EXPECT_NE(baselines[1], baselines[2]);
+    EXPECT_NE(baselines[0], baselines[2]);
+}
+
+TEST(BeaconMeaning, SaysWhatThePluginMadeOfTheBeacon)
+{
+    ConfigValues cfg = DefaultConfigValues();
+    cfg[OPT_SafetySystem] = {2};
+    cfg[OPT_AWSSpeedMin] = {10};
+    cfg[OPT_ElecGap_ThrtlEffect] = {1};
+    ConfigValues none = DefaultConfigValues();   /* no safety system, gaps ignored */
+    none[OPT_ElecGap_ThrtlEffect] = {0};
+    const struct {
+        const char* reason;
+        int32_t type, signal, data;
+        double speed;
+        const ConfigValues& values;
+        const char* meaning;
+    } cases[] = {
+        {"AWS at a restrictive aspect", 44000, 0, 0, 80, cfg, "AWS, signal 0: warning"},
+        {"AWS at clear", 44000, 4, 0, 80, cfg, "AWS, signal 4: clear"},
+        {"AWS at clear, at the lowest speed that still warns", 44000, 4, 0, 10, cfg,
+         "AWS, signal 4: warning, at or below \"AWSSpeedMin=\""},
+        {"a magnet that always warns", 44001, 4, 0, 80, cfg, "AWS warning, signal 4: warning"},
+        {"AWS with no AWS fitted", 44000, 0, 0, 80, none, "AWS, signal 0: no AWS fitted"},
+        {"AWS passed backwards", 44000, 0, 0, -5, cfg, "AWS, signal 0: passed backwards, not acted on"},
+        {"a train stop at danger", 44003, 0, 0, 20, cfg, "train stop, signal 0: at danger"},
+        {"a train stop off", 44003, 1, 0, 20, cfg, "train stop, signal 1: off"},
+        {"an overspeed sensor at danger, just over", 44002, 0, 25, 25.5, cfg,
+         "TPWS danger, signal 0, 25 km/h: over the limit"},
+        {"an overspeed sensor at danger, at the limit", 44002, 0, 25, 25, cfg,
+         "TPWS danger, signal 0, 25 km/h: within the limit"},
+        {"an overspeed sensor at a signal off", 44002, 2, 25, 60, cfg, "TPWS danger, signal 2, 25 km/h: signal off"},
+        {"a speed sensor", 44004, 3, 70, 71, cfg, "TPWS speed 70 km/h: over the limit"},
+        {"rain", 21, 0, 70, 50, cfg, "rain 70"},
+        {"rain beyond 100", 21, 0, 150, 50, cfg, "rain 150: not acted on (0 to 100)"},
+        {"a door side from the lowest byte", 23, 0, 0x1FF, 0, cfg, "door side left"},
+        {"a door side the plug-in does not know", 23, 0, 7, 0, cfg, "door side 7: not acted on"},
+        {"a gap", 20, 0, 30, 50, cfg, "gap 30 m"},
+        {"a gap with gaps ignored", 20, 0, 30, 50, none, "gap 30 m: gaps ignored"},
+        {"a filling point begins, forward", 22, 0, 1, 5, cfg, "filling point begins"},
+        {"and ends where data 1 is passed backwards", 22, 0, 1, -5, cfg, "filling point ends"},
+        {"a filling point passed at a standstill", 22, 0, 1, 0, cfg,
+         "filling point: passed at a standstill, not acted on"},
+        {"a type no module acts on", 99, 0, 0, 50, cfg, "beacon 99: not acted on"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        EXPECT_EQ(BeaconMeaning(c.type, c.signal, c.data, c.speed, c.values), c.meaning);
+    }
+}
+
 TEST_F(Report, KeepsItsSizeHoweverLongTheRun)
 {
     /* The same run for one hour and for ten: the flashing lamp changes 72000
@@ -139,12 +277,12 @@ TEST_F(Report, ListsTheEventLogAndMarksFailedExpectationsInRed)
     ReportSink report(path);
     report.Begin(Info(10));
     Cab cab;
-    report.OnEvent({EventKind::Beacon, 2.0, 40.0, 72.0, "beacon aws (44000) signal 1 data 0", -1, 44000, 12, {}, {}});
-    Event failed{EventKind::ExpectFailed, 5.0, 100.0, 72.0, "expect FAILED (line 30): brake 8", -1, 0, 30, {}, {}};
+    report.OnEvent({EventKind::Beacon, 2.0, 40.0, 72.0, "beacon aws (44000) signal 1 data 0", -1, 44000, 12, {}, {}, {}});
+    Event failed{EventKind::ExpectFailed, 5.0, 100.0, 72.0, "expect FAILED (line 30): brake 8", -1, 0, 30, {}, {}, {}};
     failed.expected = "brake 8";
     failed.seen = "brake <0>";
     report.OnEvent(failed);
-    report.OnEvent({EventKind::Sound, 6.0, 120.0, 72.0, "", 2, 1, 0, {}, {}});
+    report.OnEvent({EventKind::Sound, 6.0, 120.0, 72.0, "", 2, 1, 0, {}, {}, {}});
     for (int64_t n = 0; n <= 500; ++n)
         report.OnFrame(Frame(n, cab));
     report.End({501, 3, 1});
@@ -158,11 +296,11 @@ TEST_F(Report, ListsTheEventLogAndMarksFailedExpectationsInRed)
     EXPECT_NE(page.find("<span class=\"fail\">   5.000 s   100.0 m  72.0 km/h  expect FAILED (line 30): brake 8; seen: brake &lt;0&gt;</span>"),
               std::string::npos);
     EXPECT_NE(page.find("Bell.wav play"), std::string::npos);
-    /* One red mark across the plot, at 5 s of 10: halfway along the plot's 960 pixels. */
+    /* One red mark across the plot, at 5 s of 10: halfway along the plot's 960 pixels, past the 300 of the names. */
     const size_t marks = page.find("<g class=\"fail\">");
     ASSERT_NE(marks, std::string::npos);
-    EXPECT_NE(page.find("<line x1=\"680.0\"", marks), std::string::npos);
-    /* The beacon's name above the plot. */
+    EXPECT_NE(page.find("<line x1=\"780.0\"", marks), std::string::npos);
+    /* A beacon without a meaning is labelled with its name above the plot. */
     EXPECT_NE(page.find(">aws</text>"), std::string::npos);
 }
 
@@ -173,9 +311,9 @@ TEST_F(Report, CutsALongLogShortButKeepsEveryFailure)
     report.Begin(Info(3600));
     Cab cab;
     for (int i = 0; i < 60000; ++i)
-        report.OnEvent({EventKind::Panel, i * 0.05, 0.0, 0.0, "", 0, i % 2, 0, {}, {}});
+        report.OnEvent({EventKind::Panel, i * 0.05, 0.0, 0.0, "", 0, i % 2, 0, {}, {}, {}});
     report.OnEvent({EventKind::ExpectFailed, 3000.0, 0.0, 0.0, "expect FAILED (line 9): brake 8", -1, 0, 9,
-                    "brake 8", "brake 0"});
+                    "brake 8", "brake 0", {}});
     report.OnFrame(Frame(0, cab));
     report.End({1, 0, 1});
     report.Commit();
@@ -195,7 +333,7 @@ TEST_F(Report, NeverCommittedLeavesTheFileNamedAsItWas)
         {
             ReportSink report(path.string());
             report.Begin(Info(10));
-            report.OnEvent({EventKind::Beacon, 2.0, 40.0, 72.0, "beacon aws (44000) signal 1 data 0", -1, 44000, 12, {}, {}});
+            report.OnEvent({EventKind::Beacon, 2.0, 40.0, 72.0, "beacon aws (44000) signal 1 data 0", -1, 44000, 12, {}, {}, {}});
             report.End({1, 0, 0});
         }
         if (*before == '\0') {

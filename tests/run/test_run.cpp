@@ -213,6 +213,21 @@ TEST_F(RunTest, EveryUnusableScenarioIsNamedWithFileAndLineAndRunsNothing)
         {"a host with no policy", "[run]\nhost = \"bve6\"\n", "s.toml:2: error: \"host\" must be \"bve\" or \"openbve\", not \"bve6\""},
         {"a configuration that is not there", "[train]\nconfig = \"missing.cfg\"\n",
          "s.toml:2: error: the configuration \"missing.cfg\" cannot be found (looked for missing.cfg)"},
+        {"a beacon where the train stands at the start, which it never passes",
+         "[run]\nstart_location_m = 120\n[[beacon]]\nat_m = 120.0\ntype = \"aws\"\n",
+         "s.toml:4: error: \"at_m\" 120 is where the train stands at the start (start_location_m 120), a place it "
+         "never passes: the beacon would never be sent"},
+        {"a driver's place where the train stands at the start", "[[driver]]\nat_m = 0\nhorn = 0\n",
+         "s.toml:2: error: \"at_m\" 0 is where the train stands at the start (start_location_m 0), a place it never "
+         "passes: the driver would never do this"},
+        {"a field written without its unit", "[[expect]]\nat_s = 1\nspeed = 0\n",
+         "s.toml:3: error: unknown field \"speed\" in [[expect]] (did you mean \"speed_kmh\"?)"},
+        {"a key name written without quotes", "[[driver]]\nat_s = 1\npress = AWSAckn.key\n",
+         "s.toml:3: error: strings need quotes: write \"AWSAckn.key\", not AWSAckn.key"},
+        {"a word in a table written without quotes", "[[expect]]\nat_s = 1\nsound = { \"AWSAlrm.wav\" = loop }\n",
+         "s.toml:3: error: strings need quotes: write \"loop\", not loop"},
+        {"a word that starts like true, without quotes", "[[driver]]\nat_s = 1\ndoors = trueopen\n",
+         "s.toml:3: error: strings need quotes: write \"trueopen\", not trueopen"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -450,17 +465,17 @@ TEST_F(RunTest, BeaconsAreSentAsTheFrontPassesThemInEitherDirection)
         std::vector<std::string> sent;
     } cases[] = {
         {"forward, two in one frame, nearest first", "start_speed_kmh = 36\n",
-         "[[beacon]]\nat_m = 8\ntype = 21\n[[beacon]]\nat_m = 3\ntype = 20\n[[beacon]]\nat_m = 0\ntype = 22\n",
+         "[[beacon]]\nat_m = 8\ntype = 21\n[[beacon]]\nat_m = 3\ntype = 20\n[[beacon]]\nat_m = 10.5\ntype = 22\n",
          {"SetBeaconData 20 0 0", "SetBeaconData 21 0 0"}},
         {"backward, beacons at one place in file order", "start_speed_kmh = -36\nstart_location_m = 12\n",
          "[[beacon]]\nat_m = 11\ntype = 20\n[[beacon]]\nat_m = 4\ntype = 21\n[[beacon]]\nat_m = 4\ntype = 22\n"
-         "[[beacon]]\nat_m = 12\ntype = 23\n",
+         "[[beacon]]\nat_m = 1.5\ntype = 23\n",
          {"SetBeaconData 20 0 0", "SetBeaconData 21 0 0", "SetBeaconData 22 0 0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
         std::remove(Path("calls.txt").c_str());
-        /* 10 m per one-second frame, no resistance; a beacon where the train stands at the start is not passed. */
+        /* 10 m per one-second frame, no resistance: a beacon beyond the frame's reach is not passed. */
         Write("s.toml", "[train]\nresistance = 0\n[run]\nframe_ms = 1000\nduration_s = 1\n" + c.run + c.beacons);
         ASSERT_EQ(Run("s.toml", RECORDING_PLUGIN).status, 0);
         std::vector<std::string> sent;
@@ -561,6 +576,61 @@ TEST_F(RunTest, TheLogShowsEveryChangeAndEachFailureInABlock)
               "  seen:     the train never passed 500 m\n"
               "\n"
               "1 passed, 2 failed\n");
+}
+
+TEST_F(RunTest, TheWipersAndRaindropsStepsAreCountedUnlessVerbose)
+{
+    /* Rain from the first metre and the wiper on: the blade, its sound, the drops and their sounds step all run. */
+    Write("ATS.cfg", std::string(CONFIG) + "Wipr.bmp=30\nWiprCycl=400\nWiprOn.key=5\nWipr.wav=20\n"
+                                           "RainDrop1.bmp=40\nRainDropCount=4\nRainDrop.wav=21,2\n");
+    Write("s.toml", "[run]\nduration_s = 5\nstart_speed_kmh = 36\n"
+                    "[[beacon]]\nat_m = 1\ntype = \"rain\"\ndata = 100\n"
+                    "[[beacon]]\nat_m = 20\ntype = \"aws\"\n"
+                    "[[driver]]\nat_s = 0.5\npress = \"WiprOn.key\"\n");
+    const Result verbose = Run("s.toml --verbose");
+    const Result plain = Run("s.toml");
+    ASSERT_EQ(verbose.status, 0) << verbose.err;
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    size_t steps = 0;
+    std::vector<std::string> kept;
+    for (const std::string& line : Lines(verbose.out)) {
+        const bool step = line.find("  Wipr.") != std::string::npos || line.find("  RainDrop") != std::string::npos;
+        steps += step;
+        if (!step && line.find("0 failed") == std::string::npos && !line.empty())
+            kept.push_back(line);
+    }
+    for (const char* name : {"  Wipr.bmp ", "  Wipr.wav ", "  RainDrop1.bmp", "  RainDrop.wav"})
+        EXPECT_NE(verbose.out.find(name), std::string::npos) << name << " steps in the verbose log";
+    kept.push_back(std::to_string(steps) + " lines of the wiper and the raindrops left out (--verbose shows them)");
+    kept.push_back("");
+    kept.push_back("0 passed, 0 failed");
+    /* Everything else as verbose shows it, in its order: the beacon, the driver, the AWS horn. */
+    EXPECT_EQ(Lines(plain.out), kept);
+    EXPECT_NE(plain.out.find("beacon aws (44000)"), std::string::npos);
+    EXPECT_NE(plain.out.find("AWSAlrm.wav loop"), std::string::npos);
+
+    EXPECT_EQ(Run("s.toml --verbose --quiet").status, 2) << "the two exclude each other";
+}
+
+TEST_F(RunTest, TheReportLabelsEachBeaconWithWhatThePluginMadeOfIt)
+{
+    /* Starting from a stand at full power, 2 km/h more each one-second frame: the first magnet is passed in the
+       first frame, while the plug-in still has the speed of the stand, so its clear aspect warns; the second,
+       passed at 2 km/h, is clear. */
+    Write("s.toml", "[train]\nresistance = 0\nacceleration = 2\n[run]\nframe_ms = 1000\nduration_s = 3\n"
+                    "[[beacon]]\nat_m = 0.5\ntype = \"aws\"\nsignal = 4\n"
+                    "[[beacon]]\nat_m = 1.0\ntype = \"aws\"\nsignal = 4\n"
+                    "[[driver]]\nat_s = 0\nreverser = 1\n[[driver]]\nat_s = 0\npower = 5\n"
+                    "[[expect]]\nat_s = 1\nsound = { \"AWSAlrm.wav\" = \"loop\" }\n"
+                    "[[expect]]\nat_s = 2\nsound = { \"AWSClear.wav\" = \"play\" }\n");
+    const Result r = Run("s.toml --report r.html");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string page = ReadFile(Path("r.html"));
+    const size_t warning = page.find(">AWS, signal 4: warning, at or below &quot;AWSSpeedMin=&quot;</text>");
+    const size_t clear = page.find(">AWS, signal 4: clear</text>");
+    EXPECT_NE(warning, std::string::npos);
+    EXPECT_NE(clear, std::string::npos);
+    EXPECT_LT(warning, clear) << "in the order passed";
 }
 
 TEST_F(RunTest, QuietPrintsOnlyTheFailuresAndTheCount)
