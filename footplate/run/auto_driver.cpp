@@ -149,7 +149,7 @@ std::vector<AutoAction> AutoDriving::Decide(const DriverView& v)
         }
         if (station.terminal)
             return out;
-        const bool due = v.clockS >= standSinceS + station.standS &&
+        const bool due = v.clockS >= standSinceS_ + station.standS &&
                          (!station.departureS || v.clockS >= *station.departureS);
         if (doorsOpen_ && doorsAt_ == INT64_MAX && due && v.nowMs >= doorsOpenedMs_ + cfg.dwellMs)
             doorsAt_ = v.nowMs;   /* closes at once: the driver has watched the time */
@@ -171,7 +171,7 @@ std::vector<AutoAction> AutoDriving::Decide(const DriverView& v)
         if (st.stop != nullptr && st.stood && Line::StandsAt(*st.stop, v.locationM, v.speedKmh)) {
             phase_ = Phase::Standing;
             standing_ = nextStation_;
-            standSinceS = v.clockS;
+            standSinceS_ = v.clockS;
             Handles(s_.brakeNotches, 0, v, out);
             if (st.station->doors != DOORS_NONE) {
                 doorsAt_ = v.nowMs + cfg.reactionMs;

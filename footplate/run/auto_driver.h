@@ -85,7 +85,7 @@ private:
     Phase  phase_ = Phase::Starting;
     size_t nextStation_ = 0;        /* the first station not yet stood at or passed */
     size_t standing_ = 0;           /* Standing: the station */
-    double standSinceS = 0;         /* Standing: the time of day the train came to stand, s */
+    double standSinceS_ = 0;         /* Standing: the time of day the train came to stand, s */
     bool   doorsOpen_ = false;
     int64_t doorsAt_ = INT64_MAX;   /* ms at which the doors are next due to move */
     int64_t doorsOpenedMs_ = 0;     /* ms at which the doors opened */

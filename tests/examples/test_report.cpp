@@ -371,8 +371,14 @@ TEST_F(Report, OnARouteMarksTheStationsAndDrawsTheLineSpeedUnderTheSpeed)
     for (int64_t n = 0; n <= 500; ++n) {
         FrameState f = Frame(n, cab);
         f.lineSpeedKmh = n < 250 ? 60 : 40;
-        if (n == 300)
-            report.OnEvent({EventKind::Route, f.timeS, f.locationM, f.speedKmh, "station Carlton", -1, MARK_STATION});
+        if (n == 300) {
+            Event station{};
+            station.kind = EventKind::Route;
+            station.timeS = f.timeS;
+            station.text = "station Carlton";
+            station.value = MARK_STATION;
+            report.OnEvent(station);
+        }
         report.OnFrame(f);
     }
     report.End({501, 0, 0});
