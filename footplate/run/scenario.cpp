@@ -70,8 +70,9 @@ constexpr double HIGHEST_RATE = 1000.0;
 constexpr double FARTHEST_START_M = 1e9;
 constexpr double HIGHEST_START_KMH = 1000.0;
 
-/* The longest run: the time of day is a signed 32-bit count of ms. */
-constexpr double LONGEST_RUN_S = 20.0 * 24 * 3600;
+/* The longest run, s: a month, long enough for openBVE's clock to wrap (at 24 days); the clock given to
+   Elapse wraps before it leaves its signed 32-bit count of ms. */
+constexpr double LONGEST_RUN_S = 30.0 * 24 * 3600;
 
 std::vector<std::string> Concat(std::initializer_list<const std::vector<std::string>*> lists)
 {

@@ -1247,6 +1247,22 @@ TEST_F(RunTest, EachWayOpenBveDrivesAPluginDifferentlyIsOneCase)
     }
 }
 
+TEST_F(RunTest, OpenBvesClockWrapsAfter24DaysOfRunning)
+{
+    Write("ATS.cfg", RECORDING_CONFIG);
+    /* A minute a frame from midnight: the frame at 24 days is the first with the clock at 0 again. */
+    Write("s.toml", "[run]\nhost = \"openbve\"\nframe_ms = 60000\nduration_s = 2073660\nstart_clock = \"00:00:00\"\n");
+    ASSERT_EQ(Run("s.toml", RECORDING_PLUGIN).status, 0);
+    std::vector<std::string> elapses;
+    for (const std::string& call : Calls())
+        if (call.rfind("Elapse", 0) == 0)
+            elapses.push_back(call.substr(0, call.find(' ', 7)));
+    ASSERT_EQ(elapses.size(), 34562u);
+    EXPECT_EQ(elapses[34559], "Elapse 2073540000");
+    EXPECT_EQ(elapses[34560], "Elapse 0");
+    EXPECT_EQ(elapses[34561], "Elapse 60000");
+}
+
 TEST_F(RunTest, OpenBveRefusesASoundValueItDoesNotTakeAndTheRunEnds)
 {
     Write("s.toml", "[run]\nhost = \"openbve\"\nframe_ms = 500\nduration_s = 5\n");
