@@ -54,8 +54,10 @@ CheckResult CheckConfig(const std::filesystem::path& file)
             result.values[line.key].line = line.line;
 
     Findings findings;
-    CheckLines(reading, findings);
-    CheckValues(result.values, findings);
+    if (CheckEncoding(reading, findings)) {
+        CheckLines(reading, findings);
+        CheckValues(result.values, findings);
+    }
     result.diagnostics = findings.InLineOrder();
     return result;
 }

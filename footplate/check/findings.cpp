@@ -29,8 +29,14 @@ const std::vector<FindingKind>& FindingKinds()
         {Code::FP104, "FP104", "error", "A byte-order mark hides the first key",
          "The three bytes of a UTF-8 byte-order mark stand before the first key, so the first line matches no key.",
          "Save the file as plain ASCII or UTF-8 without a byte-order mark."},
+        {Code::FP105, "FP105", "error", "The file is saved as UTF-16",
+         "The plug-in reads the file byte by byte as ASCII. In UTF-16 every other byte of a plain character is NUL, "
+         "and a NUL byte ends a line's text, so no key is read as written: a line that begins with a NUL byte sets "
+         "\"SafetySystem=\" to 0, and the others match nothing or only the beginning of a key.",
+         "Save the file as ASCII or as UTF-8 without a byte-order mark (in Windows Notepad: Save As, with the "
+         "encoding \"ANSI\" or \"UTF-8\")."},
         {Code::FP110, "FP110", "warning", "A line matches no key",
-         "The line is ignored. It is no key the plug-in knows, nor close to one.",
+         "The line is ignored. It is no key the plug-in knows, nor close to one, nor written like one (FP117).",
          "Begin comments with \";\"; check the key against `footplate keys`."},
         {Code::FP111, "FP111", "error", "A key in the wrong letter case",
          "Keys are compared exactly: a key written in other letter case matches nothing and the line is ignored.",
@@ -48,6 +54,17 @@ const std::vector<FindingKind>& FindingKinds()
          "A line that is only the beginning of a key would set that key to 0; with a carriage return at its end it "
          "matches nothing instead, so the same line acts differently with other line ends.",
          "Write the key in full with its value, or remove the line."},
+        {Code::FP116, "FP116", "error", "A key written by its natural name",
+         "The line names a key as one would speak of it, but the plug-in knows it by another text: the horn lamp is "
+         "\"Klaxon.bmp,0ms,1ms=\", not \"Klaxon.bmp=\"; both door lamps are \"CarDrsOpenLeft,Rght.bmp=\"; the AWS "
+         "acknowledge key is \"AWSAckn.key=\", not \"AWSAlrm.key=\". The line matches nothing and what it sets is "
+         "not fitted.",
+         "Write the key as the message suggests; `footplate keys` shows the values it takes."},
+        {Code::FP117, "FP117", "error", "A line written like a key matches none",
+         "The line has a key's shape (a name ending in \".bmp\", \".wav\" or \".key\", or beginning with the first "
+         "word of a key, such as AWS, Vigl or Shft, followed by \"=\"), but it is no key the plug-in knows, nor close "
+         "to one. It is ignored, so what it was meant to fit is silently missing.",
+         "Find the key with `footplate keys WORD`, or begin the line with \";\" if it is a comment."},
         {Code::FP120, "FP120", "error", "A line that is only the beginning of a key",
          "A line no longer than a key that agrees with its beginning matches it: \"Vigl\" sets \"Vigl=\" to 0, "
          "\"AWS\" sets the first key that begins so (\"AWSAlrm.bmp=\") to 0, and a line beginning with a NUL byte "
@@ -70,6 +87,10 @@ const std::vector<FindingKind>& FindingKinds()
         {Code::FP133, "FP133", "warning", "A \"-\" inside a number",
          "A \"-\" anywhere in a value makes the whole value negative: \"5-3\" reads -53.",
          "Write the minus sign only before the digits."},
+        {Code::FP134, "FP134", "warning", "A decimal point in a time in milliseconds",
+         "Times are whole milliseconds, and a \".\" ends the values: \"AWSAcknDela=2.7\" reads 2 milliseconds, most "
+         "likely meant as 2.7 seconds, 2700.",
+         "Write the time in whole milliseconds, as the message suggests."},
         {Code::FP140, "FP140", "warning", "A key with no value",
          "A key with nothing after its \"=\" holds 0, not its default; for an element or sound that fits element 0.",
          "Write the value, or remove the line to keep the default."},
@@ -86,6 +107,12 @@ const std::vector<FindingKind>& FindingKinds()
         {Code::FP144, "FP144", "warning", "A key set twice",
          "The later line's values replace all of the earlier line's values.",
          "Keep one line per key."},
+        {Code::FP145, "FP145", "warning", "First gear gives no power from a stand",
+         "At a stand the engine turns at 0 revolutions. Below the first gear's \"ShftLoRPMs=\" value the gear delivers "
+         "power in proportion to the revolutions, so with a first value above 0 it delivers none from a stand: the "
+         "train cannot start in first gear, and the automatic gearbox, which always starts in first gear, never "
+         "moves it.",
+         "Make the first value of \"ShftLoRPMs=\" 0, so that first gear gives full power from a stand."},
         {Code::FP150, "FP150", "error", "A panel element or sound outside 0 to 255",
          "The host has 256 panel elements and 256 sounds; any other index counts as not fitted and the plug-in writes "
          "nothing there.",
@@ -105,7 +132,8 @@ const std::vector<FindingKind>& FindingKinds()
          "Lower \"RainDropCount=\" or the first element, or the number of sound variants."},
         {Code::FP155, "FP155", "warning", "One key bound to several functions",
          "A key press reaches every function; each acts on the keys configured for it, so one press does all of them. "
-         "The acknowledge key that also cancels a TPWS trip (both key 0 by default) is the designed default and not "
+         "The notes name the line that sets each key, or, for a key that keeps its default, the line that fits its "
+         "function. The acknowledge key that also cancels a TPWS trip (both key 0 by default) is the designed default and not "
          "reported.",
          "Give each function its own key number, unless one press is meant to do both."},
         {Code::FP160, "FP160", "warning", "A mode value that is none of those listed",

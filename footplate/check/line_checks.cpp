@@ -2,7 +2,9 @@
 ** The line-by-line checks (see line_checks.h). Each line the reader read is
 ** either matched to a key (its values are compared with what is written) or
 ** unmatched (the nearest slip is named: a byte-order mark, a carriage
-** return, a space before the key, letter case, a missing "=", a typo).
+** return, a space before the key, letter case, a missing "=", a typo, a key
+** written by its natural name, a line written like a key). A file saved as
+** UTF-16 spoils every line, and is one finding in place of them all.
 */
 #include "line_checks.h"
 
@@ -13,11 +15,116 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 namespace footplate {
 
 namespace {
+
+/* What a key's text says it names: ".bmp", ".wav" or ".key", or "" for a plain key. */
+std::string KindSuffix(int k)
+{
+    for (const char* suffix : {".bmp", ".wav", ".key"})
+        if (KeyText(k).find(suffix) != std::string::npos)
+            return suffix;
+    return "";
+}
+
+/* The same for a name as written, in any letter case: its last four characters. */
+std::string KindSuffix(const std::string& name)
+{
+    std::string end = name.size() >= 4 ? Lower(name.substr(name.size() - 4)) : "";
+    return end == ".bmp" || end == ".wav" || end == ".key" ? end : "";
+}
+
+/* A key's text before its first ".", "," or "=": "Klaxon" of "Klaxon.bmp,0ms,1ms=". */
+std::string StemOf(int k)
+{
+    const std::string text = KeyText(k);
+    return text.substr(0, text.find_first_of(".,="));
+}
+
+/* The first word of a name in the keys' style, a new word beginning at a
+   capital after a small letter, or at the last capital of a run of them:
+   "AWS" of "AWSAlrm", "TPWSLUTS" of "TPWSLUTSTrip", "Safety" of "SafetySystem". */
+std::string FirstWord(const std::string& name)
+{
+    const auto upper = [&](size_t i) { return std::isupper(static_cast<unsigned char>(name[i])) != 0; };
+    const auto lower = [&](size_t i) { return i < name.size() && std::islower(static_cast<unsigned char>(name[i])) != 0; };
+    size_t i = 0;
+    for (; i < name.size() && std::isalpha(static_cast<unsigned char>(name[i])); ++i)
+        if (i > 0 && upper(i) && (lower(i - 1) || (upper(i - 1) && lower(i + 1))))
+            break;
+    return name.substr(0, i);
+}
+
+/* True when a written name begins like some key: one first word is the
+   beginning of the other, letter case aside, over at least three letters. */
+bool BeginsLikeAKey(const std::string& name)
+{
+    const std::string word = Lower(FirstWord(name));
+    if (word.size() < 3)
+        return false;
+    for (int k = 0; k < OPTION_COUNT; ++k) {
+        const std::string keyWord = Lower(FirstWord(KeyText(k)));
+        size_t shorter = std::min(word.size(), keyWord.size());
+        if (shorter >= 3 && word.compare(0, shorter, keyWord, 0, shorter) == 0)
+            return true;
+    }
+    return false;
+}
+
+/* A name as one would speak of a key, and the value of that key it stands for (0 the first). */
+struct SpokenName {
+    std::string name;
+    int         value;
+};
+
+/* The names a key with commas goes by. After its kind, commas add values
+   ("Klaxon.bmp,0ms,1ms=", the horn lamp and its two lamp times, is spoken of
+   as "Klaxon.bmp="); before it, a second thing named after a comma in place
+   of the end of the first ("CarDrsOpenLeft,Rght.bmp=" holds the left and the
+   right door lamp, "CarDrsOpenLeft.bmp=" and "CarDrsOpenRght.bmp="). */
+std::vector<SpokenName> SpokenNames(int k)
+{
+    const std::string text = KeyText(k);
+    const std::string suffix = KindSuffix(k);
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos || suffix.empty())
+        return {};
+    const size_t kind = text.find(suffix);
+    if (comma > kind)
+        return {{text.substr(0, comma) + "=", 0}};
+    std::vector<SpokenName> names;
+    const std::string first = text.substr(0, comma);
+    names.push_back({first + suffix + "=", 0});
+    for (size_t from = comma + 1; from < kind;) {
+        size_t end = std::min(text.find(',', from), kind);
+        std::string part = text.substr(from, end - from);
+        if (part.size() < first.size())
+            names.push_back({first.substr(0, first.size() - part.size()) + part + suffix + "=",
+                             static_cast<int>(names.size())});
+        from = end + 1;
+    }
+    return names;
+}
+
+/* "the second value" of a key, for value number index (0 for the first). */
+std::string ValueOrdinal(int index)
+{
+    static const char* const ORDINALS[] = {"first", "second", "third"};
+    return index < 3 ? std::string("the ") + ORDINALS[index] + " value" : "value " + std::to_string(index + 1);
+}
+
+/* The values a line stored, as numbers. */
+std::vector<int32_t> Stored(const std::vector<StoredValue>& values)
+{
+    std::vector<int32_t> out;
+    for (const StoredValue& v : values)
+        out.push_back(v.value);
+    return out;
+}
 
 /* The line-by-line findings. */
 class LineChecker {
@@ -100,7 +207,8 @@ private:
                 return;
             }
         }
-        if (CaseSlip(line, trimmed) || MissingEquals(line, trimmed) || Typo(line, trimmed))
+        if (CaseSlip(line, trimmed) || MissingEquals(line, trimmed) || NaturalName(line, trimmed) ||
+            Typo(line, trimmed) || ShapedLikeAKey(line, trimmed))
             return;
         Finding& f = out_.Add(line.line, Code::FP110, Shown(bare) + " matches no key");
         Note(f, line.line, "the plug-in ignores this line; begin a comment with \";\"");
@@ -179,6 +287,83 @@ private:
         return true;
     }
 
+    /* The key a line names as one would speak of it: a key with commas by
+       the part before them, or a key of the kind written (".bmp", ".wav",
+       ".key") whose text the name begins, or the key of the system it names. */
+    bool NaturalName(const ReadLine& line, const std::string& text)
+    {
+        const size_t equals = text.find('=');
+        const std::string name = text.substr(0, equals);
+        const std::string suffix = KindSuffix(name);
+        if (equals == std::string::npos || suffix.empty())
+            return false;
+        const std::string written = name + "=";
+        std::string meant, unset;   /* the key the line most likely names, and what it leaves unset */
+        for (int k = 0; k < OPTION_COUNT && meant.empty(); ++k) {
+            for (const SpokenName& spoken : SpokenNames(k)) {
+                if (!meant.empty() || EditDistance(written, spoken.name, true) > 1)
+                    continue;
+                meant = spoken.value == 0 ? QuotedKey(k) : ValueOrdinal(spoken.value) + " of " + QuotedKey(k);
+                unset = "it does not set " + QuotedKey(k) +
+                        (spoken.value == 0 ? "" : "; write this value as " + ValueOrdinal(spoken.value) + " of that key");
+            }
+        }
+        if (meant.empty()) {
+            const std::vector<int> kindred = KindredKeys(Lower(name.substr(0, name.size() - suffix.size())), suffix);
+            if (kindred.empty() || kindred.size() > 2)
+                return false;
+            meant = QuotedKey(kindred[0]) + (kindred.size() == 2 ? " or " + QuotedKey(kindred[1]) : "");
+            unset = kindred.size() == 1 ? "it does not set " + QuotedKey(kindred[0]) : "it sets neither";
+        }
+        Finding& f = out_.Add(line.line, Code::FP116, QuoteEscaped(written) + " matches no key; did you mean " + meant + "?");
+        Note(f, line.line, "the plug-in ignores this line, so " + unset);
+        return true;
+    }
+
+    /* The keys of one kind that a written stem (in small letters) names:
+       those whose stem it begins ("Wipr" of "WiprOn.key="), or else, for a
+       key number, the keys of the system of a key with that very stem (the
+       key of the AWS alarm, "AWSAlrm.key=", is "AWSAckn.key="). An element or
+       sound of a stem that has none is no other element or sound. */
+    static std::vector<int> KindredKeys(const std::string& stem, const std::string& suffix)
+    {
+        std::vector<int> keys;
+        if (stem.size() < 3)
+            return keys;
+        for (int k = 0; k < OPTION_COUNT; ++k)
+            if (KindSuffix(k) == suffix && Lower(StemOf(k)).compare(0, stem.size(), stem) == 0)
+                keys.push_back(k);
+        if (!keys.empty() || suffix != ".key")
+            return keys;
+        for (int named = 0; named < OPTION_COUNT; ++named) {
+            if (Lower(StemOf(named)) != stem)
+                continue;
+            for (int k = 0; k < OPTION_COUNT; ++k)
+                if (KindSuffix(k) == suffix && std::string(ReferenceOf(k).group) == ReferenceOf(named).group)
+                    keys.push_back(k);
+            break;
+        }
+        return keys;
+    }
+
+    /* A line written like a key ("Word.bmp=", "Word.wav=", "Word.key=", or a
+       name that begins like a key, then "=") that is none: what it was meant to
+       fit is silently missing, so it is an error, not a stray line. */
+    bool ShapedLikeAKey(const ReadLine& line, const std::string& text)
+    {
+        const size_t equals = text.find('=');
+        if (equals == std::string::npos || equals == 0)
+            return false;
+        const std::string name = text.substr(0, equals);
+        if (name.find_first_of(" \t") != std::string::npos || (KindSuffix(name).empty() && !BeginsLikeAKey(name)))
+            return false;
+        Finding& f = out_.Add(line.line, Code::FP117,
+                              QuoteEscaped(text.substr(0, equals + 1)) + " is written like a key but matches none");
+        Note(f, line.line, "the plug-in ignores this line, so what it was meant to fit is not fitted; find the key "
+                           "with \"footplate keys\", or begin a comment with \";\"");
+        return true;
+    }
+
     void Matched(const ReadLine& line)
     {
         const int k = line.key;
@@ -207,6 +392,39 @@ private:
         LineValues(line, text);
     }
 
+    /* A time in milliseconds written with a decimal point: the "." ends the
+       values, so "2.7" reads 2, where the author most likely meant seconds. */
+    bool DecimalTime(const ReadLine& line, const std::string& text, const std::string& rest)
+    {
+        const size_t index = line.values.size() - 1;
+        if (rest.size() < 2 || rest[0] != '.' || !std::isdigit(static_cast<unsigned char>(rest[1])) ||
+            KindOf(ReferenceOf(line.key), static_cast<int>(index)) != ValueKind::Time)
+            return false;
+        const StoredValue& value = line.values.back();
+        const std::string whole = text.substr(static_cast<size_t>(value.from), static_cast<size_t>(value.end - value.from));
+        const std::string fraction = rest.substr(1, rest.find_first_not_of("0123456789", 1) - 1);
+        /* The same digits read as seconds, in milliseconds, rounded to the nearest. */
+        int64_t meant = 0;
+        for (char c : whole + fraction.substr(0, 3) + std::string(3 - std::min<size_t>(fraction.size(), 3), '0'))
+            if (c != '-' && meant <= INT32_MAX)
+                meant = meant * 10 + (c - '0');
+        if (fraction.size() > 3 && fraction[3] >= '5')
+            ++meant;
+        const bool negative = whole.find('-') != std::string::npos;
+        const std::string written = whole + "." + fraction;
+        const std::string seconds = (whole.find_first_of("0123456789") == std::string::npos ? whole + "0" : whole) + "." +
+                                    fraction;
+        Finding& f = out_.Add(line.line, Code::FP134,
+                              QuoteEscaped(written) + " is read as " + std::to_string(value.value) +
+                                  (value.value == 1 ? " millisecond: " : " milliseconds: ") +
+                                  QuotedKey(line.key) + " takes whole milliseconds, and the \".\" ends its values");
+        Note(f, line.line, "the plug-in reads " + QuotedKey(line.key) + " as " + ListOf(Stored(line.values)) +
+                               (meant > INT32_MAX ? std::string("; write the time in whole milliseconds")
+                                                  : "; for " + seconds + " seconds write " +
+                                                        std::to_string(negative ? -meant : meant)));
+        return true;
+    }
+
     void LineValues(const ReadLine& line, const std::string& text)
     {
         const int k = line.key;
@@ -219,7 +437,8 @@ private:
         std::string firstSpan = text.substr(static_cast<size_t>(values[0].from),
                                             static_cast<size_t>(values[0].end - values[0].from));
 
-        if (values.size() == 1 && firstSpan.empty()) {
+        const bool decimalTime = DecimalTime(line, text, rest);
+        if (!decimalTime && values.size() == 1 && firstSpan.empty()) {
             if (restHasDigits) {
                 Finding& f = out_.Add(line.line, Code::FP130,
                                       "the value of " + QuotedKey(k) + " ends before its digits: " + Shown(rest) +
@@ -233,7 +452,7 @@ private:
             }
             return;
         }
-        if (!rest.empty() && rest[0] != ';' && (!IsBlank(rest[0]) || restHasDigits)) {
+        if (!decimalTime && !rest.empty() && rest[0] != ';' && (!IsBlank(rest[0]) || restHasDigits)) {
             Finding& f = out_.Add(line.line, Code::FP131,
                                   "the values of " + QuotedKey(k) + " end at " + Shown(rest.substr(0, 1)) +
                                       ": the rest of the line, " + Shown(rest) + ", is ignored");
@@ -279,14 +498,6 @@ private:
         }
     }
 
-    static std::vector<int32_t> Stored(const std::vector<StoredValue>& values)
-    {
-        std::vector<int32_t> out;
-        for (const StoredValue& v : values)
-            out.push_back(v.value);
-        return out;
-    }
-
     /* Where the reader stopped before the end of the file, and what it never read. */
     void EarlyEnd()
     {
@@ -325,6 +536,36 @@ private:
 };
 
 } // namespace
+
+/* A file saved as UTF-16 is known by its byte-order mark, or by NUL bytes
+   making up a quarter of it or more (plain text in UTF-16 is half NUL). */
+bool CheckEncoding(const Reading& reading, Findings& out)
+{
+    const std::string& bytes = *reading.bytes;
+    const size_t nuls = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\0'));
+    const bool marked = bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0;
+    if (!marked && (nuls < 2 || nuls * 4 < bytes.size()))
+        return true;
+    Finding& f = out.Add(0, Code::FP105,
+                         (marked ? std::string("the file is saved as UTF-16")
+                                 : std::to_string(nuls) + " of the file's " + std::to_string(bytes.size()) +
+                                       " bytes are NUL, as in a file saved as UTF-16") +
+                             ", so the plug-in reads none of its keys as written");
+    std::vector<const ReadLine*> lastSet(OPTION_COUNT, nullptr);   /* the last line that set each key */
+    for (const ReadLine& line : reading.lines)
+        if (line.key >= 0)
+            lastSet[static_cast<size_t>(line.key)] = &line;
+    std::vector<std::string> set;
+    for (int k = 0; k < OPTION_COUNT; ++k)
+        if (lastSet[static_cast<size_t>(k)] != nullptr)
+            set.push_back(QuotedKey(k) + " to " + ListOf(Stored(lastSet[static_cast<size_t>(k)]->values)));
+    std::string sets = set.empty() ? "no key" : "only ";
+    for (size_t i = 0; i < set.size(); ++i)
+        sets += (i == 0 ? "" : i + 1 == set.size() ? " and " : ", ") + set[i];
+    Note(f, 0, "the plug-in sets " + sets + ", and every other key keeps its default; save the file as ASCII or as "
+               "UTF-8 without a byte-order mark");
+    return false;
+}
 
 void CheckLines(const Reading& reading, Findings& out)
 {

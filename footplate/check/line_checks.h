@@ -11,6 +11,11 @@
 
 namespace footplate {
 
+/* True when the file is text the lines of which can be checked; for a file
+   saved as UTF-16, which spoils every line, adds the one finding in place of
+   theirs to out and returns false. */
+bool CheckEncoding(const Reading& reading, Findings& out);
+
 /* Adds the findings on the lines of a whole reading to out. */
 void CheckLines(const Reading& reading, Findings& out);
 

@@ -131,33 +131,44 @@ std::string NoEffectReason(int k, const Values& v)
 /* A function one key press can have, in the order a press reaches them. */
 struct KeyFunction {
     OptionKey   key;
-    OptionKey   activator;     /* the key that fits the function, for where to report */
     const char* press;         /* what one press does */
-    bool (*active)(const Values&);
+    /* The key whose line fits the function, or OPTION_COUNT when it is not fitted. */
+    int (*fittedBy)(const Values&);
 };
 
+/* fittedBy for a function that its switch fits when test holds. */
+template <OptionKey Switch, bool (*Test)(const Values&)> int FittedBy(const Values& v)
+{
+    return Test(v) ? Switch : OPTION_COUNT;
+}
+
+bool Always(const Values&) { return true; }
+bool WiperFitted(const Values& v) { return Fitted(v.First(OPT_Wipr_bmp)); }
+bool WiperOffKeyOfItsOwn(const Values& v) { return WiperFitted(v) && v.First(OPT_WiprOff_key) != v.First(OPT_WiprOn_key); }
+bool VigilanceFitted(const Values& v) { return v.First(OPT_Vigl) != 0; }
+bool SteamFitted(const Values& v) { return v.First(OPT_EnginTyp) == 1; }
+bool TractionFitted(const Values& v) { return v.First(OPT_EnginTyp) == 1 || v.First(OPT_EnginTyp) == 2; }
+
+/* The AWS acknowledge key works with AWS fitted, or for the start-up test alone. */
+int AwsAcknowledgeFittedBy(const Values& v)
+{
+    return AwsFitted(v) ? OPT_SafetySystem : v.First(OPT_SafetyTest) > 0 ? OPT_SafetyTest : OPTION_COUNT;
+}
+
 const KeyFunction KEY_FUNCTIONS[] = {
-    {OPT_EnginKill_key, OPT_EnginKill_key, "toggles the engine kill", [](const Values&) { return true; }},
-    {OPT_WiprOn_key, OPT_Wipr_bmp, "steps the wiper up one mode",
-     [](const Values& v) { return Fitted(v.First(OPT_Wipr_bmp)); }},
-    {OPT_WiprOff_key, OPT_Wipr_bmp, "steps the wiper down one mode",
-     [](const Values& v) { return Fitted(v.First(OPT_Wipr_bmp)) && v.First(OPT_WiprOff_key) != v.First(OPT_WiprOn_key); }},
-    {OPT_AWSAckn_key, OPT_SafetySystem, "acknowledges the AWS (and ends the start-up test)",
-     [](const Values& v) { return AwsFitted(v) || v.First(OPT_SafetyTest) > 0; }},
-    {OPT_TPWSLUTSTripCncl_key, OPT_SafetySystem, "cancels a TPWS trip", TpwsFitted},
-    {OPT_TPWSLUTSOvrRid_key, OPT_SafetySystem, "starts or ends a TPWS override", TpwsFitted},
-    {OPT_ViglAckn_key, OPT_Vigl, "acknowledges the vigilance device",
-     [](const Values& v) { return v.First(OPT_Vigl) != 0; }},
-    {OPT_CutOffFrwd_key, OPT_EnginTyp, "moves the cut-off one unit forward",
-     [](const Values& v) { return v.First(OPT_EnginTyp) == 1; }},
-    {OPT_CutOffBkwd_key, OPT_EnginTyp, "moves the cut-off one unit backward",
-     [](const Values& v) { return v.First(OPT_EnginTyp) == 1; }},
-    {OPT_BoilrLevlInjctr_key, OPT_EnginTyp, "switches the injector",
-     [](const Values& v) { return v.First(OPT_EnginTyp) == 1; }},
-    {OPT_ShftDn_key, OPT_ShftRatios, "shifts down one gear", GearboxFitted},
-    {OPT_ShftUp_key, OPT_ShftRatios, "shifts up one gear", GearboxFitted},
-    {OPT_CutOffInjctr_ShftAuto_key, OPT_EnginTyp, "switches the automatic mode",
-     [](const Values& v) { return v.First(OPT_EnginTyp) == 1 || v.First(OPT_EnginTyp) == 2; }},
+    {OPT_EnginKill_key, "toggles the engine kill", FittedBy<OPT_EnginKill_key, Always>},
+    {OPT_WiprOn_key, "steps the wiper up one mode", FittedBy<OPT_Wipr_bmp, WiperFitted>},
+    {OPT_WiprOff_key, "steps the wiper down one mode", FittedBy<OPT_Wipr_bmp, WiperOffKeyOfItsOwn>},
+    {OPT_AWSAckn_key, "acknowledges the AWS (and ends the start-up test)", AwsAcknowledgeFittedBy},
+    {OPT_TPWSLUTSTripCncl_key, "cancels a TPWS trip", FittedBy<OPT_SafetySystem, TpwsFitted>},
+    {OPT_TPWSLUTSOvrRid_key, "starts or ends a TPWS override", FittedBy<OPT_SafetySystem, TpwsFitted>},
+    {OPT_ViglAckn_key, "acknowledges the vigilance device", FittedBy<OPT_Vigl, VigilanceFitted>},
+    {OPT_CutOffFrwd_key, "moves the cut-off one unit forward", FittedBy<OPT_EnginTyp, SteamFitted>},
+    {OPT_CutOffBkwd_key, "moves the cut-off one unit backward", FittedBy<OPT_EnginTyp, SteamFitted>},
+    {OPT_BoilrLevlInjctr_key, "switches the injector", FittedBy<OPT_EnginTyp, SteamFitted>},
+    {OPT_ShftDn_key, "shifts down one gear", FittedBy<OPT_ShftRatios, GearboxFitted>},
+    {OPT_ShftUp_key, "shifts up one gear", FittedBy<OPT_ShftRatios, GearboxFitted>},
+    {OPT_CutOffInjctr_ShftAuto_key, "switches the automatic mode", FittedBy<OPT_EnginTyp, TractionFitted>},
 };
 
 /* The findings on the values the plug-in holds after the reading. */
@@ -170,6 +181,7 @@ public:
         Ranges();
         Modes();
         HornTimes();
+        FirstGearFromAStand();
         NoEffect();
         SharedIndices(ValueKind::Element, Code::FP151, "panel element");
         SharedIndices(ValueKind::Sound, Code::FP152, "sound");
@@ -225,6 +237,21 @@ private:
         Note(f, v_.Line(OPT_Klaxon_bmp), "give the times for horn 0 and horn 1 in milliseconds after the element, as \"" +
                                               KeyText(OPT_Klaxon_bmp) + std::to_string(v_.First(OPT_Klaxon_bmp)) +
                                               ",500,800\"");
+    }
+
+    /* At a stand the engine turns at 0 revolutions, and below its low band a
+       gear delivers power only in proportion to them: a first gear with a low
+       band gives none, and the train cannot start in it. */
+    void FirstGearFromAStand()
+    {
+        if (!GearboxFitted(v_) || v_.First(OPT_ShftLoRPMs) <= 0)
+            return;
+        const int line = v_.Line(OPT_ShftLoRPMs);
+        Finding& f = out_.Add(line, Code::FP145, "first gear gives no power from a stand: the train cannot start in first gear");
+        Note(f, line, "at a stand the engine turns at 0 revolutions, below first gear's low band of " +
+                          std::to_string(v_.First(OPT_ShftLoRPMs)) +
+                          ", where the gear delivers power in proportion to the revolutions; make the first value 0 for "
+                          "full power from a stand");
     }
 
     /* One finding for each switch that leaves keys set in the file without effect. */
@@ -358,11 +385,14 @@ private:
                                                  : "a drop plays that sound too");
     }
 
+    /* One finding per key number that several fitted functions act on, on
+       the last line that sets one of those keys (or fits a function whose key
+       keeps its default), with a note on the line behind each function. */
     void SharedKeys()
     {
         std::map<int32_t, std::vector<const KeyFunction*>> byNumber;
         for (const KeyFunction& fn : KEY_FUNCTIONS)
-            if (v_.First(fn.key) != -1 && fn.active(v_))
+            if (v_.First(fn.key) != -1 && fn.fittedBy(v_) != OPTION_COUNT)
                 byNumber[v_.First(fn.key)].push_back(&fn);
         for (const auto& [number, fns] : byNumber) {
             if (fns.size() < 2)
@@ -370,17 +400,27 @@ private:
             /* The acknowledge key that also cancels a TPWS trip is the designed default. */
             if (fns.size() == 2 && fns[0]->key == OPT_AWSAckn_key && fns[1]->key == OPT_TPWSLUTSTripCncl_key)
                 continue;
-            std::string names, presses;
-            int line = 0;
+            std::string names;
+            int setLine = 0, fittedLine = 0;
             for (size_t i = 0; i < fns.size(); ++i) {
-                const char* sep = i == 0 ? "" : i + 1 == fns.size() ? " and " : ", ";
-                names += sep + QuotedKey(fns[i]->key);
-                presses += sep + std::string(fns[i]->press);
-                line = std::max({line, v_.Line(fns[i]->key), v_.Line(fns[i]->activator)});
+                names += (i == 0 ? "" : i + 1 == fns.size() ? " and " : ", ") + QuotedKey(fns[i]->key);
+                if (v_.Set(fns[i]->key))
+                    setLine = std::max(setLine, v_.Line(fns[i]->key));
+                else
+                    fittedLine = std::max(fittedLine, v_.Line(fns[i]->fittedBy(v_)));
             }
-            Finding& f = out_.Add(line, Code::FP155,
-                                  "key " + std::to_string(number) + " is bound to " + names);
-            Note(f, line, "one press " + presses);
+            const int line = setLine != 0 ? setLine : fittedLine;
+            Finding& f = out_.Add(line, Code::FP155, "key " + std::to_string(number) + " is bound to " + names);
+            for (const KeyFunction* fn : fns) {
+                const std::string press = std::string("one press ") + fn->press;
+                if (v_.Set(fn->key)) {
+                    Note(f, v_.Line(fn->key), QuotedKey(fn->key) + " sets key " + std::to_string(number) + " here: " + press);
+                } else {
+                    const int by = fn->fittedBy(v_);
+                    Note(f, v_.Line(by), QuotedKey(fn->key) + " keeps its default, key " + std::to_string(number) +
+                                             ", and " + QuotedKey(by) + " here brings it into use: " + press);
+                }
+            }
         }
     }
 

@@ -52,7 +52,7 @@ const std::vector<KeyReference> REFERENCE = {
     {OPT_AWSSpeedMin, AWS, 1, {V::Number}, "km/h",
      "A clear AWS beacon (type 44000, signal 4 or more) passed at this speed or slower still gives a warning; the "
      "default 0 warns when a clear beacon is passed at a standstill.", {}, nullptr},
-    {OPT_AWSAcknDela, AWS, 1, {V::Number}, MS,
+    {OPT_AWSAcknDela, AWS, 1, {V::Time}, MS,
      "Time the driver has to acknowledge an AWS warning; when it runs out the emergency brake is applied (an AWS "
      "trip). 0 trips at the first frame after the warning.", {}, nullptr},
     {OPT_AWSAlrmMode, AWS, 1, {V::Mode}, "",
@@ -67,12 +67,12 @@ const std::vector<KeyReference> REFERENCE = {
       {2, "at any speed, and the brake is released at once"}},
      "acts as 2"},
 
-    {OPT_TPWSLUTSTrip_bmp, TPWS, 2, {V::Element, V::Number}, ELEMENT,
+    {OPT_TPWSLUTSTrip_bmp, TPWS, 2, {V::Element, V::Time}, ELEMENT,
      "The TPWS brake-demand lamp: flashes from a TPWS trip (a train stop passed at danger, or an overspeed sensor "
      "passed too fast), turns steady at the cancel, goes dark when the brake is released. Optional second value: the "
      "flash period in milliseconds; without it the lamp is steady.",
      {}, nullptr},
-    {OPT_TPWSLUTSOvrRid_bmp, TPWS, 2, {V::Element, V::Number}, ELEMENT,
+    {OPT_TPWSLUTSOvrRid_bmp, TPWS, 2, {V::Element, V::Time}, ELEMENT,
      "The TPWS train-stop override lamp: flashes while an override runs. Optional second value: the flash period in "
      "milliseconds; without it the lamp is steady.", {}, nullptr},
     {OPT_TPWSLUTSAlrm_bmp, TPWS, 1, {V::Element}, ELEMENT,
@@ -137,13 +137,13 @@ const std::vector<KeyReference> REFERENCE = {
      "The vigilance acknowledge key: acknowledges the lamp or the alarm, which restarts the cycle, and cancels a "
      "vigilance trip, which releases the brake at a standstill (or at any speed with \"ViglTripCncl=\" 1).",
      {}, nullptr},
-    {OPT_ViglAcknCycl, VIGILANCE, 0, {V::Number}, MS,
+    {OPT_ViglAcknCycl, VIGILANCE, 0, {V::Time}, MS,
      "Length of the vigilance cycle, one value per power notch: the first for notch 0, the second for notch 1, and so "
      "on; the last value serves every higher notch. Read every frame, so a notch change applies to the time already "
      "counted.", {}, nullptr},
-    {OPT_ViglAlrmDela, VIGILANCE, 1, {V::Number}, MS,
+    {OPT_ViglAlrmDela, VIGILANCE, 1, {V::Time}, MS,
      "Time from the vigilance lamp to the alarm.", {}, nullptr},
-    {OPT_ViglTripDela, VIGILANCE, 1, {V::Number}, MS,
+    {OPT_ViglTripDela, VIGILANCE, 1, {V::Time}, MS,
      "Time from the vigilance alarm to the emergency brake.", {}, nullptr},
     {OPT_ViglAcknMode, VIGILANCE, 1, {V::Mode}, "",
      "What acknowledges the vigilance device (restarts its cycle) before a trip.",
@@ -212,12 +212,12 @@ const std::vector<KeyReference> REFERENCE = {
     {OPT_Wipr_bmp, WINDSCREEN, 1, {V::Element}, ELEMENT,
      "The wiper blade: its position, 0 to 100. Without it the wiper does not move and raindrops are never cleared.",
      {}, nullptr},
-    {OPT_WiprCycl, WINDSCREEN, 1, {V::Number}, MS,
+    {OPT_WiprCycl, WINDSCREEN, 1, {V::Time}, MS,
      "Time for one stroke from one end to the other: the blade moves one position every hundredth of it.", {}, nullptr},
     {OPT_WiprOffPosition, WINDSCREEN, 1, {V::Number}, "0 to 100",
      "The park position, where the blade rests when off and where a change of mode takes effect; values outside 0 to "
      "100 are taken as the nearer end.", {}, nullptr},
-    {OPT_WiprDela, WINDSCREEN, 1, {V::Number}, MS,
+    {OPT_WiprDela, WINDSCREEN, 1, {V::Time}, MS,
      "The pause at the park position in intermittent mode; 0: no intermittent mode, the keys switch between off and "
      "continuous.", {}, nullptr},
     {OPT_WiprOn_key, WINDSCREEN, 1, {V::Key}, KEY,
@@ -342,7 +342,7 @@ const std::vector<KeyReference> REFERENCE = {
      "Moves the cut-off one unit forward. The default 5 is also the default wiper-on key.", {}, nullptr},
     {OPT_CutOffBkwd_key, STEAM, 1, {V::Key}, KEY,
      "Moves the cut-off one unit backward. The default 6 is also the default wiper-off key.", {}, nullptr},
-    {OPT_CutOffDela, STEAM, 1, {V::Number}, MS,
+    {OPT_CutOffDela, STEAM, 1, {V::Time}, MS,
      "Least time between two accepted cut-off steps; any key press that finds the time passed restarts it.",
      {}, nullptr},
     {OPT_CutOff_bmp, STEAM, 1, {V::Element}, ELEMENT,
@@ -376,7 +376,7 @@ const std::vector<KeyReference> REFERENCE = {
      "The door lamps: the first value is the left lamp, the optional second value the right lamp; each reads 1 while "
      "the doors are open on that side (the side comes from type 23 beacons). With the first value -1 no door lamp is "
      "written at all.", {}, nullptr},
-    {OPT_Klaxon_bmp, HORN, 3, {V::Element, V::Number, V::Number}, ELEMENT,
+    {OPT_Klaxon_bmp, HORN, 3, {V::Element, V::Time, V::Time}, ELEMENT,
      "The horn lamp, lit whenever the horn sounds. The second value is how long it stays lit, in milliseconds, for "
      "horn 0, the third for horn 1; without a second value the lamp never lights, without a third horn 1 does not "
      "light it.", {}, nullptr},

@@ -21,6 +21,7 @@ namespace footplate {
 /* What one value of a key names or measures. */
 enum class ValueKind {
     Number,    /* a plain quantity */
+    Time,      /* a time in whole milliseconds */
     Switch,    /* 0 off, any other value on */
     Mode,      /* one of the listed options, every other value a stated branch */
     Element,   /* a panel element index, 0 to 255; -1 not fitted */

@@ -63,6 +63,15 @@ const Case CASES[] = {
      {"1: error: the file begins with a byte-order mark, so its first line matches no key [FP104]",
       "1: note: the plug-in ignores this line, so it does not set \"Direction.bmp=\"; save the file without a "
       "byte-order mark"}},
+    {"utf16.cfg",   // as Windows Notepad saves "Unicode": one finding for the file, none for its lines
+     {"0: error: the file is saved as UTF-16, so the plug-in reads none of its keys as written [FP105]",
+      "0: note: the plug-in sets only \"SafetySystem=\" to 0, and every other key keeps its default; save the file "
+      "as ASCII or as UTF-8 without a byte-order mark"}},
+    {"utf16_unmarked.cfg",   // no byte-order mark: its first character alone is a beginning of a key
+     {"0: error: 32 of the file's 64 bytes are NUL, as in a file saved as UTF-16, so the plug-in reads none of its "
+      "keys as written [FP105]",
+      "0: note: the plug-in sets only \"SafetySystem=\" to 0 and \"AWSAlrm.bmp=\" to 0, and every other key keeps "
+      "its default; save the file as ASCII or as UTF-8 without a byte-order mark"}},
     {"unknown.cfg",
      {"1: warning: \"[Cab]\" matches no key [FP110]",
       "1: note: the plug-in ignores this line; begin a comment with \";\""}},
@@ -80,6 +89,31 @@ const Case CASES[] = {
     {"typo.cfg",
      {"1: error: \"Directon.bmp=\" matches no key; did you mean \"Direction.bmp=\"? [FP114]",
       "1: note: the plug-in ignores this line, so it does not set \"Direction.bmp=\""}},
+    {"natural_name.cfg",   // a key's text without its commas; another key of the kind written, by stem or system
+     {"1: error: \"Klaxon.bmp=\" matches no key; did you mean \"Klaxon.bmp,0ms,1ms=\"? [FP116]",
+      "1: note: the plug-in ignores this line, so it does not set \"Klaxon.bmp,0ms,1ms=\"",
+      "2: error: \"CarDrsOpenLeft.bmp=\" matches no key; did you mean \"CarDrsOpenLeft,Rght.bmp=\"? [FP116]",
+      "2: note: the plug-in ignores this line, so it does not set \"CarDrsOpenLeft,Rght.bmp=\"",
+      "3: error: \"CarDrsOpenRght.bmp=\" matches no key; did you mean the second value of "
+      "\"CarDrsOpenLeft,Rght.bmp=\"? [FP116]",
+      "3: note: the plug-in ignores this line, so it does not set \"CarDrsOpenLeft,Rght.bmp=\"; write this value as "
+      "the second value of that key",
+      "4: error: \"AWSAlrm.key=\" matches no key; did you mean \"AWSAckn.key=\"? [FP116]",
+      "4: note: the plug-in ignores this line, so it does not set \"AWSAckn.key=\"",
+      "5: error: \"Wipr.key=\" matches no key; did you mean \"WiprOn.key=\" or \"WiprOff.key=\"? [FP116]",
+      "5: note: the plug-in ignores this line, so it sets neither"}},
+    {"key_shaped.cfg",   // by its kind, with no name before it, by a key's first word; a line of no key's shape
+     {"1: error: \"Horn.bmp=\" is written like a key but matches none [FP117]",
+      "1: note: the plug-in ignores this line, so what it was meant to fit is not fitted; find the key with "
+      "\"footplate keys\", or begin a comment with \";\"",
+      "2: error: \".wav=\" is written like a key but matches none [FP117]",
+      "2: note: the plug-in ignores this line, so what it was meant to fit is not fitted; find the key with "
+      "\"footplate keys\", or begin a comment with \";\"",
+      "3: error: \"TPWSDelay=\" is written like a key but matches none [FP117]",
+      "3: note: the plug-in ignores this line, so what it was meant to fit is not fitted; find the key with "
+      "\"footplate keys\", or begin a comment with \";\"",
+      "4: warning: \"Author=me\" matches no key [FP110]",
+      "4: note: the plug-in ignores this line; begin a comment with \";\""}},
     {"cr_fragment.cfg",   // blank lines of one carriage return do not end the reading
      {"3: warning: \"Direction\\r\" matches no key: the carriage return at its end is compared too [FP115]",
       "3: note: the plug-in ignores this line; without the carriage return it would set \"Direction.bmp=\" to 0; "
@@ -99,6 +133,15 @@ const Case CASES[] = {
       "1: note: the plug-in reads \"Direction.bmp=\" as 5; begin a comment after the values with a space or \";\"",
       "2: warning: the values of \"Rvrsr.bmp=\" end at \"m\": the rest of the line, \"ms\", is ignored [FP131]",
       "2: note: the plug-in reads \"Rvrsr.bmp=\" as 6; begin a comment after the values with a space or \";\""}},
+    {"decimal_time.cfg",   // a time in milliseconds, first or later value; a time in seconds is only cut short
+     {"2: warning: \"2.7\" is read as 2 milliseconds: \"AWSAcknDela=\" takes whole milliseconds, and the \".\" ends "
+      "its values [FP134]",
+      "2: note: the plug-in reads \"AWSAcknDela=\" as 2; for 2.7 seconds write 2700",
+      "3: warning: \"0.5\" is read as 0 milliseconds: \"Klaxon.bmp,0ms,1ms=\" takes whole milliseconds, and the \".\" "
+      "ends its values [FP134]",
+      "3: note: the plug-in reads \"Klaxon.bmp,0ms,1ms=\" as 5,0; for 0.5 seconds write 500",
+      "4: warning: the values of \"TPWSLUTSRelsDela=\" end at \".\": the rest of the line, \".5\", is ignored [FP131]",
+      "4: note: the plug-in reads \"TPWSLUTSRelsDela=\" as 1; begin a comment after the values with a space or \";\""}},
     {"saturated.cfg",
      {"2: warning: \"99999999999\" is beyond the 32-bit range [FP132]",
       "2: note: the plug-in reads it as 2147483647",
@@ -123,6 +166,11 @@ const Case CASES[] = {
     {"duplicate.cfg",
      {"3: warning: \"Direction.bmp=\" is set again: this line's values replace those of line 1 [FP144]",
       "1: note: set first here"}},
+    {"first_gear.cfg",
+     {"3: warning: first gear gives no power from a stand: the train cannot start in first gear [FP145]",
+      "3: note: at a stand the engine turns at 0 revolutions, below first gear's low band of 300, where the gear "
+      "delivers power in proportion to the revolutions; make the first value 0 for full power from a stand"}},
+    {"first_gear_no_band.cfg", {}},   // first gear with no low band gives full power from a stand
     {"out_of_range.cfg",
      {"1: error: panel element 256 of \"Direction.bmp=\" is outside 0 to 255 [FP150]",
       "1: note: the plug-in counts it as not fitted and writes nothing there; use -1 for none",
@@ -142,11 +190,23 @@ const Case CASES[] = {
     {"raindrop_past.cfg",
      {"2: warning: raindrop elements 250 to 259 reach past element 255 [FP154]",
       "2: note: the plug-in fits only the 6 drops up to element 255"}},
-    {"shared_key.cfg",   // the default wiper and cut-off keys, both fitted
+    {"shared_key.cfg",   // the default wiper and cut-off keys: the lines that fit both functions
      {"2: warning: key 5 is bound to \"WiprOn.key=\" and \"CutOffFrwd.key=\" [FP155]",
-      "2: note: one press steps the wiper up one mode and moves the cut-off one unit forward",
+      "1: note: \"WiprOn.key=\" keeps its default, key 5, and \"Wipr.bmp=\" here brings it into use: one press steps "
+      "the wiper up one mode",
+      "2: note: \"CutOffFrwd.key=\" keeps its default, key 5, and \"EnginTyp=\" here brings it into use: one press "
+      "moves the cut-off one unit forward",
       "2: warning: key 6 is bound to \"WiprOff.key=\" and \"CutOffBkwd.key=\" [FP155]",
-      "2: note: one press steps the wiper down one mode and moves the cut-off one unit backward"}},
+      "1: note: \"WiprOff.key=\" keeps its default, key 6, and \"Wipr.bmp=\" here brings it into use: one press steps "
+      "the wiper down one mode",
+      "2: note: \"CutOffBkwd.key=\" keeps its default, key 6, and \"EnginTyp=\" here brings it into use: one press "
+      "moves the cut-off one unit backward"}},
+    {"shared_key_lines.cfg",   // on the last line that sets one of the keys, not the later "Vigl=1"
+     {"4: warning: key 5 is bound to \"WiprOn.key=\", \"AWSAckn.key=\" and \"ViglAckn.key=\" [FP155]",
+      "1: note: \"WiprOn.key=\" keeps its default, key 5, and \"Wipr.bmp=\" here brings it into use: one press steps "
+      "the wiper up one mode",
+      "4: note: \"AWSAckn.key=\" sets key 5 here: one press acknowledges the AWS (and ends the start-up test)",
+      "2: note: \"ViglAckn.key=\" sets key 5 here: one press acknowledges the vigilance device"}},
     {"mode.cfg",
      {"1: warning: \"SafetySystem=5\" is none of the values listed (0, 1, 2, 3) [FP160]",
       "1: note: the plug-in treats it as any other value: no beacon is acted on, as with 0, but the TPWS lamps are "
@@ -301,6 +361,25 @@ TEST(Check, ValuesAreWhatThePluginDoesWithTheSameFile)
     }
 }
 
+TEST(Check, AFirstGearFoundUnableToStartGivesNoPowerFromAStandInThePlugin)
+{
+    for (const char* fixture : {"first_gear.cfg", "first_gear_no_band.cfg"}) {
+        SCOPED_TRACE(fixture);
+        const std::vector<std::string> found = Lines(CheckConfig(FIXTURES / fixture));
+        const bool cannotStart = std::any_of(found.begin(), found.end(), [](const std::string& d) {
+            return d.find("[FP145]") != std::string::npos;
+        });
+        PluginHost host(Bytes(FIXTURES / fixture));
+        host.Start(8, 5);
+        host.KeyPress(commands[OPT_ShftUp_key].defaultValue);   // first gear, with the power handle off
+        host.SetReverser(1);
+        host.SetBrake(0);
+        host.SetPower(5);
+        host.Step(10);
+        EXPECT_EQ(host.Output().power, cannotStart ? 0 : 5) << "power at a stand in first gear";
+    }
+}
+
 TEST(Check, StatusFollowsTheWorstFinding)
 {
     struct Row {
@@ -357,9 +436,9 @@ TEST(Check, AFileThatCannotBeReadIsAnErrorNamingIt)
 TEST(Check, IgnoredCodesLeaveOutTheirFindingsAndNotesOnly)
 {
     CheckResult result = CheckConfig(FIXTURES / "shared_key.cfg");
-    ASSERT_EQ(result.diagnostics.size(), 4u);
+    ASSERT_EQ(result.diagnostics.size(), 6u);
     IgnoreCodes(result, {"FP110"});
-    EXPECT_EQ(result.diagnostics.size(), 4u) << "a code that was not found changes nothing";
+    EXPECT_EQ(result.diagnostics.size(), 6u) << "a code that was not found changes nothing";
     IgnoreCodes(result, {"FP110", "FP155"});
     EXPECT_TRUE(result.diagnostics.empty());
     EXPECT_EQ(CheckStatus(result, true), 0);

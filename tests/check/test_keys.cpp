@@ -35,6 +35,8 @@ TEST(KeyReference, DescribesEveryKeyOfThePluginInIndexOrder)
         if (mode) {
             EXPECT_NE(OptionOf(ref, commands[k].defaultValue), nullptr) << "the default is a listed option";
         }
+        EXPECT_EQ(ref.kinds[0] == ValueKind::Time, std::string(ref.units) == "milliseconds")
+            << "a key in milliseconds holds times, which the checker tells from plain numbers";
         bool element = std::strstr(commands[k].text, ".bmp") != nullptr, sound = std::strstr(commands[k].text, ".wav") != nullptr;
         if (element || sound) {
             EXPECT_EQ(ref.kinds[0], element ? ValueKind::Element : ValueKind::Sound) << "the key's text says what it names";
