@@ -188,7 +188,8 @@ std::vector<AutoAction> AutoDriving::Decide(const DriverView& v)
             break;
     }
 
-    const double limit = line_.LimitAt(v.locationM);
+    /* The host gives the train one car. */
+    const double limit = line_.LimitOver(v.locationM - s_.carLengthM, v.locationM);
     double cruise = std::max(0.0, (limit > 0 ? limit : NO_LIMIT_KMH) - cfg.marginKmh);
     const double speed = std::fabs(v.speedKmh);
     /* What the targets ahead ask: the rate of braking needed, km/h per s, and whether a stop is near. */

@@ -64,7 +64,8 @@ void Line::Recompute(int64_t nowMs)
     const std::vector<RouteSection>& sections = route_->sections;
     const size_t n = sections.size();
     /* Held aspects first: -1 where a section follows the rule. */
-    std::vector<int32_t> held(n, -1);
+    std::vector<int32_t>& held = held_;
+    held.assign(n, -1);
     for (const StationState& st : stations_) {
         const std::optional<double>& departure = st.station->departureS;
         if (st.heldSection >= 0 && !(st.stood && (!departure || clockS_ >= *departure)))
@@ -140,6 +141,21 @@ double Line::LimitAt(double m) const
         kmh = l.kmh;
     }
     return kmh;
+}
+
+double Line::LimitOver(double rearM, double frontM) const
+{
+    /* The least of the limits in force anywhere along the train; none counts as no limit. */
+    double least = LimitAt(rearM);
+    for (const RouteLimit& l : route_->limits) {
+        if (l.atM <= rearM)
+            continue;
+        if (l.atM > frontM)
+            break;
+        if (l.kmh > 0 && (least <= 0 || l.kmh < least))
+            least = l.kmh;
+    }
+    return least;
 }
 
 } // namespace footplate

@@ -66,6 +66,9 @@ public:
     BeaconSignal Signal(const RouteBeacon& b, double locationM) const;
     /* The line speed at a place, km/h; 0 where no limit holds. */
     double LimitAt(double m) const;
+    /* The line speed a train from rearM to frontM must keep, km/h, 0 for none: a lower limit holds from
+       its post at once, a higher one only once the rear has passed it. */
+    double LimitOver(double rearM, double frontM) const;
     /* Whether the train at locationM at speed stands within the stop's tolerance. */
     static bool StandsAt(const RouteStop& stop, double locationM, double speedKmh);
 
@@ -80,6 +83,8 @@ private:
     std::vector<StationState> stations_;
     std::vector<int32_t> aspects_;     /* each section's aspect now */
     double clockS_ = 0;                /* the time of day of the last Update, s */
+    std::vector<int32_t> held_;        /* Recompute's: each section's held aspect, -1 none (kept, so a frame
+                                          allocates nothing) */
     std::vector<int> changed_;
 };
 

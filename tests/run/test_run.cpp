@@ -1089,6 +1089,18 @@ TEST_F(RunTest, TheAutomaticDriverKeepsLimitsStopsAtStationsAndNeverPassesASigna
     }
 }
 
+TEST_F(RunTest, TheAutomaticDriverTakesAHigherLimitOnlyOnceTheTrainHasPassedItsPost)
+{
+    Write("line.csv", "With Track\n0, .Limit 40\n500, .Limit 80\n");
+    /* A car of 100 m: power comes on only when the front is 100 m past the post. */
+    Write("s.toml", "[train]\nresistance = 0\ncar_length_m = 100\n[run]\nduration_s = 120\n[route]\nfile = \"line.csv\"\n"
+                    "[[driver]]\nmode = \"auto\"\n"
+                    "[[expect]]\nat_m = 599\nspeed_kmh = [30, 35.5]\n"
+                    "[[expect]]\nat_m = 700\nspeed_kmh = [36, 80]\n");
+    Result r = Run("s.toml");
+    EXPECT_EQ(r.status, 0) << r.out;
+}
+
 TEST_F(RunTest, TheAutomaticDriverAnswersTheAwsAfterItsReactionTimeOrMissesItWhenTold)
 {
     Write("line.csv", DRIVING_ROUTE);
