@@ -342,9 +342,9 @@ void PluginHost::KeyPress(int32_t key)
     KeyUp(key);
 }
 
-void PluginHost::SetBeaconData(int32_t type, int32_t signal, int32_t data)
+void PluginHost::SetBeaconData(int32_t type, int32_t signal, int32_t data, float distance)
 {
-    ATS_BEACONDATA beacon{type, signal, 0.0f, data};
+    ATS_BEACONDATA beacon{type, signal, distance, data};
     if (calls_)
         calls_->Beacon(beacon);
     Invoke("SetBeaconData", {type, signal, data}, [&] { lib_->SetBeaconData(beacon); });

@@ -110,7 +110,7 @@ public:
     void DoorOpen();
     void DoorClose();
     void SetSignal(int32_t signal);
-    void SetBeaconData(int32_t type, int32_t signal, int32_t data);
+    void SetBeaconData(int32_t type, int32_t signal, int32_t data, float distance = 0.0f); /* distance: m to the section */
 
     /* Elapse without the play-once turn, so the caller can read the sounds
        as the plug-in left them; TurnPlayedSounds then makes the turn. */

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The main job: installs what is missing, builds the native plug-in and the
 # footplate tool (and nothing else: no tests, benchmarks or Windows builds),
-# and drives the electric unit through its main scenario, writing the report
-# page. Exits as the run does: 0 when every expectation held.
+# and drives the electric unit automatically over the example route, Ashby to
+# Brockwell, printing the route as the train passes it and the expectations,
+# and writing the report page with the whole log. Exits as the run does: 0
+# when every expectation held.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,13 +15,13 @@ echo "Building build/native/ATS.dll and build/native/footplate ..."
 [ -f build/native/build.ninja ] || cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/native --target ATS footplate -- --quiet
 
-# The run's verdict here, its timeline and event log in the report: the whole
-# log is longer than a screen (footplate run without --quiet prints it).
-report=build/report/emu-journey.html
+# The route as the train passes it here, the whole log in the report: the
+# whole log is longer than a screen (footplate run without --summary prints it).
+report=build/report/emu-ashby-brockwell.html
 mkdir -p "$(dirname "$report")"
-echo "Running examples/emu/journey.toml, the electric unit from Ashby to Brockwell ..."
+echo "Running examples/emu/ashby-brockwell.toml, the electric unit driven automatically from Ashby to Brockwell ..."
 status=0
-build/native/footplate run examples/emu/journey.toml --quiet --report "$report" || status=$?
+build/native/footplate run examples/emu/ashby-brockwell.toml --summary --report "$report" || status=$?
 if [ -f "$report" ]; then
   echo "The report is in $PWD/$report: open it in a browser."
 fi

@@ -38,6 +38,7 @@ struct RunInfo {
     double               durationS;     /* s */
     std::vector<Channel> channels;      /* every fitted element and sound, panel first, by index */
     bool                 causes = false; /* who holds each handle is known (FrameState::causes) */
+    bool                 onRoute = false; /* the run is over a route: stations, signals and the line speed */
 };
 
 /* The state after one frame's Elapse (and the play-once turn of the sounds not yet made). */
@@ -51,6 +52,7 @@ struct FrameState {
     int32_t           driverBrake;      /* the driver's handles, notches */
     int32_t           driverPower;
     int32_t           driverReverser;
+    double            lineSpeedKmh;     /* the route's limit at the train's front, km/h; 0 none (or no route) */
     const int32_t*    panel;            /* the host's 256 elements */
     const int32_t*    sound;            /* the host's 256 sound commands */
     Causes            causes;           /* who holds each output handle; the driver alone when not known */
@@ -60,6 +62,8 @@ enum class EventKind {
     Output,          /* output handles changed, or who holds them: "brake 9 (driver 4): AWS; power 0 (driver 4): doors" */
     Driver,          /* a driver action applied: text "press AWSAckn.key (0)" */
     Beacon,          /* a beacon passed: text "beacon aws (44000) signal 1 data 0" */
+    Route,           /* a station, signal or limit of the route passed, a stand at a stop, an aspect changed:
+                        value the RouteMark; text "station Ashby", "signal 2 (section 2) shows 4" */
     Panel,           /* a fitted panel element changed: channel, value */
     Sound,           /* a fitted sound command changed: channel, value */
     ExpectPassed,    /* an expectation held: text says which */
@@ -79,6 +83,9 @@ struct Event {
     std::string seen;         /* ExpectFailed: what was seen, field for field ("brake 4, AWSAlrm.wav loop") */
     std::string label;        /* Beacon: its name and what it meant as passed ("AWS, signal 0: warning") */
 };
+
+/* What a Route event marks. */
+enum RouteMark : int32_t { MARK_STATION, MARK_SIGNAL, MARK_LIMIT, MARK_STAND, MARK_ASPECT };
 
 /* How a run ended. */
 struct RunSummary {

@@ -30,7 +30,7 @@ void LogSink::Failed()
 void LogSink::Begin(const RunInfo& info)
 {
     info_ = info;
-    if (!quiet_)
+    if (detail_ != LogDetail::Quiet)
         Write(RunTitle(info) + "\n");
 }
 
@@ -38,7 +38,10 @@ void LogSink::OnEvent(const Event& e)
 {
     if (e.kind == EventKind::ExpectFailed)
         failures_.push_back(e);
-    if (quiet_ || LeftOut(e))
+    if (detail_ == LogDetail::Quiet || LeftOut(e))
+        return;
+    if (detail_ == LogDetail::Summary && e.kind != EventKind::Route && e.kind != EventKind::ExpectPassed &&
+        e.kind != EventKind::ExpectFailed)
         return;
     std::string line = WhenWhere(e.timeS, e.locationM, e.speedKmh) + "  ";
     line += e.kind == EventKind::Panel || e.kind == EventKind::Sound ? ChannelText(info_, e) : e.text;
@@ -56,7 +59,7 @@ bool LogSink::LeftOut(const Event& e)
 
 void LogSink::End(const RunSummary& summary)
 {
-    if (leftOut_ > 0 && !quiet_)
+    if (leftOut_ > 0 && detail_ == LogDetail::Full)
         Write(WindscreenLeftOut(leftOut_) + " (--verbose shows them)\n");
     for (const Event& f : failures_) {
         Write("\nFAILED " + info_.scenarioFile + ":" + std::to_string(f.line) + "\n" +
@@ -65,7 +68,7 @@ void LogSink::End(const RunSummary& summary)
               "  expected: " + f.expected + "\n" +
               "  seen:     " + f.seen + "\n");
     }
-    if (!failures_.empty() || !quiet_)
+    if (!failures_.empty() || detail_ != LogDetail::Quiet)
         Write("\n");
     Write(Verdict(summary) + "\n");
     if (std::fflush(out_) != 0 || std::ferror(out_))

@@ -3,8 +3,11 @@
 ** speed in fixed decimals ("  12.400 s  1200.0 m  80.0 km/h  AWSAlrm.wav loop");
 ** at the end a block for each failed expectation (when, where, expected, seen)
 ** and a last line counting passed and failed. Quiet, only the blocks and the
-** last line are written. The wiper's and the raindrops' steps are left out
-** unless verbose, and a line before the last says how many were.
+** last line are written; in summary, the route as the train passes it
+** (stations, signals, limits, stands at stop points) and the expectations as
+** they pass or fail, before the blocks and the last line. The wiper's and the
+** raindrops' steps are left out unless verbose, and a line before the last
+** says how many were.
 */
 #ifndef FOOTPLATE_LOG_H
 #define FOOTPLATE_LOG_H
@@ -18,9 +21,12 @@
 
 namespace footplate {
 
+/* How much of the run the log shows. */
+enum class LogDetail { Full, Summary, Quiet };
+
 class LogSink : public RunSink {
 public:
-    LogSink(std::FILE* out, bool quiet, bool verbose = false) : out_(out), quiet_(quiet), verbose_(verbose) {}
+    LogSink(std::FILE* out, LogDetail detail, bool verbose = false) : out_(out), detail_(detail), verbose_(verbose) {}
     void Begin(const RunInfo& info) override;
     void OnEvent(const Event& event) override;
     void OnFrame(const FrameState&) override {}
@@ -34,7 +40,7 @@ private:
     bool LeftOut(const Event& event);
 
     std::FILE*           out_;
-    bool                 quiet_;
+    LogDetail            detail_;
     bool                 verbose_;
     int64_t              leftOut_ = 0; /* windscreen steps not written */
     RunInfo              info_;

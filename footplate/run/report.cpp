@@ -78,6 +78,7 @@ const char* KindClass(EventKind kind)
     case EventKind::Output: return "output";
     case EventKind::Driver: return "driver";
     case EventKind::Beacon: return "beacon";
+    case EventKind::Route: return "route";
     case EventKind::Panel: return "panel";
     case EventKind::Sound: return "sound";
     case EventKind::ExpectPassed: return "pass";
@@ -394,12 +395,14 @@ svg text{font:11px system-ui,sans-serif;fill:#333}svg .name{text-anchor:end}
 .handle .series.driver{stroke:#e08a00;stroke-dasharray:4 3}
 .lamp .series{stroke:#7a4fbf}.sound .series{stroke:#0f8a7a}
 .beacon line{stroke:#5b8def;stroke-dasharray:2 3}.beacon text{fill:#2b5cb8}svg .row .key{fill:#888}
+.speed .series.line-speed{stroke:#9aa5b1;stroke-width:3;opacity:.6}
+.station line{stroke:#6d4c41;stroke-width:1.5}.station text{fill:#6d4c41;font-weight:600}
 .driver path{fill:#e08a00}.pass path{fill:#1a7f37}
 .fail line{stroke:#d32f2f;stroke-width:2}.fail path{fill:#d32f2f}
 .cause rect{fill-opacity:.3}.legend.causes b{display:inline-block;width:14px;height:10px;opacity:.6;margin:0 4px 0 8px}
 .legend span{margin-right:16px}.legend i{display:inline-block;width:24px;height:0;border-top:2px solid;vertical-align:middle;margin-right:4px}
 pre.log{font:12px/1.35 ui-monospace,monospace;background:#fafafa;border:1px solid #ddd;padding:8px;overflow-x:auto}
-pre.log .fail{color:#c62828;font-weight:600}pre.log .pass{color:#1a7f37}pre.log .beacon{color:#2b5cb8}pre.log .driver{color:#a35f00}
+pre.log .fail{color:#c62828;font-weight:600}pre.log .pass{color:#1a7f37}pre.log .beacon{color:#2b5cb8}pre.log .driver{color:#a35f00}pre.log .route{color:#6d4c41}
 )";
 
 } // namespace
@@ -415,6 +418,7 @@ struct ReportSink::State {
     double lastTimeS = 0;   /* s, the last frame's */
 
     Series speed{false};
+    Series lineSpeed{false};    /* the route's limit under the train, km/h; fed on a route only */
     Series brake{true}, driverBrake{true};
     Series power{true}, driverPower{true};
     CauseBands brakeBy, powerBy;  /* with the causes known */
@@ -431,6 +435,12 @@ struct ReportSink::State {
         std::string text;  /* "AWS, signal 0: warning" */
     };
     std::vector<BeaconLabel> beaconLabels; /* one per beacon passed, every one shown */
+    struct StationMark {
+        double x;          /* px */
+        std::string name;  /* the station's name; empty for a stand, which is marked unnamed */
+        std::string text;  /* the log's words */
+    };
+    std::vector<StationMark> stations; /* the route's stations passed and stood at */
     std::vector<std::string> failureLines; /* the first FAILURES_LISTED failures, for the summary */
 
     int Column(double t) const
@@ -512,6 +522,10 @@ void ReportSink::OnEvent(const Event& event)
         s.beaconLabels.push_back({x, event.label.empty() ? BeaconTypeName(event.value) : event.label});
         break;
     case EventKind::Driver: s.actions.Add(column, x, text); break;
+    case EventKind::Route:
+        if (event.value == MARK_STATION || event.value == MARK_STAND)
+            s.stations.push_back({x, event.value == MARK_STATION ? text.substr(text.find(' ') + 1) : "", text});
+        break;
     case EventKind::ExpectPassed: s.passes.Add(column, x, text); break;
     case EventKind::ExpectFailed:
         s.failures.Add(column, x, text);
@@ -531,6 +545,8 @@ void ReportSink::OnFrame(const FrameState& frame)
     const double x = s.X(frame.timeS);
     s.lastTimeS = frame.timeS;
     s.speed.Add(column, x, frame.speedKmh);
+    if (s.info.onRoute)
+        s.lineSpeed.Add(column, x, frame.lineSpeedKmh);
     s.brake.Add(column, x, frame.output.brake);
     s.driverBrake.Add(column, x, frame.driverBrake);
     s.power.Add(column, x, frame.output.power);
@@ -642,6 +658,8 @@ void ReportSink::State::WriteSpeed(const Layout& l)
     std::ostream& o = pageText;
     /* Speed chart, with its own grid. */
     double lo = std::min(0.0, speed.Lowest()), hi = std::max(0.0, speed.Highest());
+    if (info.onRoute)
+        hi = std::max(hi, lineSpeed.Highest());
     const double speedStep = NiceStep(hi - lo > 0 ? hi - lo : 10, 5);
     lo = std::floor(lo / speedStep) * speedStep;
     hi = std::ceil(hi / speedStep) * speedStep;
@@ -657,6 +675,10 @@ void ReportSink::State::WriteSpeed(const Layout& l)
     o << "<text class=\"name\" x=\"" << LABEL_W - 40 << "\" y=\"" << l.plotTop + SPEED_H / 2 << "\">speed km/h</text>\n";
     o << "<rect class=\"frame\" x=\"" << LABEL_W << "\" y=\"" << l.plotTop << "\" width=\"" << COLUMNS
       << "\" height=\"" << SPEED_H << "\"/>\n";
+    /* The line speed first, so the train's speed is drawn over it. */
+    if (info.onRoute)
+        o << "<polyline class=\"series line-speed\" points=\""
+          << PointList(lineSpeed.Points(), lo, hi, l.speedBottom, l.plotTop) << "\"/>\n";
     o << "<polyline class=\"series\" points=\"" << PointList(speed.Points(), lo, hi, l.speedBottom, l.plotTop)
       << "\"/>\n</g>\n";
 }
@@ -769,6 +791,15 @@ void ReportSink::State::WriteMarks(const Layout& l)
           << l.plotTop - ACTIONS_H << "\"/><text x=\"" << Fixed(l.labelX[i], 1) << "\" y=\"" << baseline << "\">"
           << Escape(beaconLabels[i].text) << "</text></g>\n";
     }
+    o << "</g>\n<g class=\"station\">\n";
+    for (const StationMark& m : stations) {
+        const std::string x = Fixed(m.x, 1);
+        o << "<g><title>" << Escape(m.text) << "</title><line x1=\"" << x << "\" y1=\"" << l.plotTop << "\" x2=\""
+          << x << "\" y2=\"" << l.speedBottom << "\"/>";
+        if (!m.name.empty())
+            o << "<text x=\"" << Fixed(m.x + 3, 1) << "\" y=\"" << l.plotTop + 12 << "\">" << Escape(m.name) << "</text>";
+        o << "</g>\n";
+    }
     o << "</g>\n<g class=\"driver\">\n";
     for (const Marks::Mark& m : actions.List())
         o << "<path d=\"M" << Fixed(m.x, 1) << " " << l.plotTop << "l-4 -7h8z\"><title>" << Title(m)
@@ -787,7 +818,10 @@ void ReportSink::State::WriteMarks(const Layout& l)
     o << "<p class=\"legend\"><span><i style=\"color:#222\"></i>output handle</span>"
          "<span><i style=\"color:#e08a00;border-top-style:dashed\"></i>driver's handle</span>"
          "<span><i style=\"color:#5b8def;border-top-style:dotted\"></i>beacon</span>"
-         "<span style=\"color:#e08a00\">&#9660; driver action</span>"
+      << (info.onRoute ? "<span><i style=\"color:#9aa5b1;border-top-width:3px\"></i>line speed</span>"
+                         "<span><i style=\"color:#6d4c41\"></i>station</span>"
+                       : "")
+      << "<span style=\"color:#e08a00\">&#9660; driver action</span>"
          "<span style=\"color:#1a7f37\">&#9650; expectation held</span>"
          "<span style=\"color:#d32f2f\">&#9650; expectation failed</span></p>\n";
     /* The shading's key: every party that held the brake or the power in this run. */
@@ -826,6 +860,7 @@ void ReportSink::End(const RunSummary& summary)
     State& s = *s_;
     const double endX = s.X(s.lastTimeS);
     s.speed.Finish(endX);
+    s.lineSpeed.Finish(endX);
     s.brake.Finish(endX);
     s.driverBrake.Finish(endX);
     s.power.Finish(endX);

@@ -7,7 +7,9 @@
 */
 #include "run.h"
 
+#include "auto_driver.h"
 #include "beacon_meaning.h"
+#include "line.h"
 #include "common/error.h"
 #include "common/files.h"
 #include "common/numbers.h"
@@ -15,7 +17,9 @@
 #include "twin/lockstep.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <optional>
 
 namespace footplate {
 
@@ -23,9 +27,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/* Driver handles at the start, as Initialize's start-up brake mode leaves them. */
-constexpr int32_t START_EMERGENCY = 1;
-constexpr int32_t START_SERVICE = 0;
+/* A jump moves the train in steps of this length, m, as openBVE's jump to a station does. */
+constexpr double JUMP_STEP_M = 1.0;
 
 /* A time that never comes: a pending action or release that is not pending. */
 constexpr int64_t NEVER = INT64_MAX;
@@ -47,10 +50,29 @@ bool Passed(double from, double to, double at)
     return (from < at && at <= to) || (to <= at && at < from);
 }
 
+/* A beacon on the way: the route's or the scenario's own. */
+struct PlacedBeacon {
+    double             atM;
+    const RouteBeacon* route;    /* null: the scenario's */
+    const Beacon*      own;
+};
+
+/* A station, signal or limit of the route, named in the outputs where the train passes it. */
+struct Landmark {
+    double      atM;
+    RouteMark   mark;
+    std::string text;
+};
+
+std::string LimitText(double kmh)
+{
+    return kmh > 0 ? "limit " + Shortest(kmh) + " km/h" : "limit lifted";
+}
+
 class Runner {
 public:
-    Runner(const Scenario& s, Lockstep& host, const std::vector<RunSink*>& sinks)
-        : s_(s), host_(host), sinks_(sinks), driver_(s.driver.size()), expect_(s.expect.size())
+    Runner(const Scenario& s, Lockstep& host, const std::string& libraryName, const std::vector<RunSink*>& sinks)
+        : s_(s), host_(host), libraryName_(libraryName), sinks_(sinks), driver_(s.driver.size()), expect_(s.expect.size())
     {
         firstSound_ = s.fitting.channels.size();
         for (size_t i = 0; i < s.fitting.channels.size(); ++i) {
@@ -61,12 +83,26 @@ public:
             if (c.sound && firstSound_ == s.fitting.channels.size())
                 firstSound_ = i;
         }
-        beaconOrder_.resize(s.beacons.size());
-        for (size_t i = 0; i < beaconOrder_.size(); ++i)
-            beaconOrder_[i] = i;
-        /* Stable: beacons at one place go in file order, forward or back. */
-        std::stable_sort(beaconOrder_.begin(), beaconOrder_.end(),
-                         [&](size_t a, size_t b) { return s.beacons[a].atM < s.beacons[b].atM; });
+        /* The route's beacons first, then the scenario's: stable, so at one place the route's come
+           first, each in file order, forward or back. */
+        for (const RouteBeacon& b : s.route.beacons)
+            beacons_.push_back({b.atM, &b, nullptr});
+        for (const Beacon& b : s.beacons)
+            beacons_.push_back({b.atM, nullptr, &b});
+        std::stable_sort(beacons_.begin(), beacons_.end(),
+                         [](const PlacedBeacon& a, const PlacedBeacon& b) { return a.atM < b.atM; });
+        if (!s.routeName.empty()) {
+            line_.emplace(s);
+            for (const RouteStation& st : s.route.stations)
+                landmarks_.push_back({st.atM, MARK_STATION, "station " + st.name + (st.stops ? "" : " (passed)")});
+            for (const RouteSection& sec : s.route.sections)
+                if (sec.index > 0)
+                    landmarks_.push_back({sec.atM, MARK_SIGNAL, "signal, section " + std::to_string(sec.index) + ","});
+            for (const RouteLimit& l : s.route.limits)
+                landmarks_.push_back({l.atM, MARK_LIMIT, LimitText(l.kmh)});
+            if (s.autoDriver.on)
+                auto_.emplace(s, *line_);
+        }
         for (size_t i = 0; i < s.driver.size(); ++i)
             (s.driver[i].trigger == Trigger::AtTime ? timeOrder_ : s.driver[i].trigger == Trigger::AtPlace ? placeOrder_
                                                                                                        : whenEntries_)
@@ -83,6 +119,12 @@ private:
     void Emit(EventKind kind, std::string text, int line = 0, int32_t value = 0, std::string label = {});
     void Start();
     void SendBeacons(double from, double to);
+    void FollowLine(double from, double to);
+    void SendSignal();
+    void DriveAuto();
+    void Perform(ActionKind action, int32_t value, const std::string& text, int line);
+    void Jump(double toM);
+    void MoveThrough(double toM);
     void Act(size_t i);
     void GatherDue(double from, double to);
     void ApplyDriver(double from, double to);
@@ -97,13 +139,21 @@ private:
 
     const Scenario& s_;
     Lockstep& host_;
+    const std::string& libraryName_;     /* as messages name the plug-in */
     const std::vector<RunSink*>& sinks_;
     std::vector<DriverState> driver_;
     std::vector<ExpectState> expect_;
     std::vector<int> channelIndex_;      /* the array index of each fitted channel */
     std::vector<int32_t> previous_;      /* each channel's value after the last frame */
     size_t firstSound_ = 0;              /* channels from here on are sounds */
-    std::vector<size_t> beaconOrder_;    /* beacon numbers by place, nearest the route's start first */
+    std::vector<PlacedBeacon> beacons_;  /* every beacon by place, nearest the route's start first */
+    std::optional<Line> line_;           /* a run over a route: its signals, stations and limits */
+    std::vector<Landmark> landmarks_;    /* the route's stations, signals and limits, in no order */
+    std::vector<size_t> arrived_;        /* the stations the train came to stand at this frame */
+    int signalSection_ = -1;             /* the section SetSignal last reported, and its aspect */
+    int32_t signalAspect_ = -1;
+    std::optional<AutoDriving> auto_;    /* the automatic driver */
+    std::vector<std::pair<int32_t, int64_t>> autoReleases_; /* its keys held down, and when each goes up, ms */
     /* The driver's entries by trigger, so that a frame looks only at what may be due: */
     std::vector<size_t> timeOrder_;      /* at_s entries by time, file order within one time */
     size_t timeNext_ = 0;                /* the first of them not yet due */
@@ -185,7 +235,7 @@ void Runner::Start()
 {
     host_.SetVehicleSpec(s_.brakeNotches, s_.powerNotches);
     host_.Initialize(s_.startMode);
-    driverBrake_ = s_.startMode == START_EMERGENCY ? s_.brakeNotches + 1 : s_.startMode == START_SERVICE ? s_.brakeNotches : 0;
+    driverBrake_ = s_.host->DriverBrakeAt(s_.startMode, s_.brakeNotches);
     driverPower_ = 0;
     driverReverser_ = 0;
     host_.SetPower(driverPower_);
@@ -196,76 +246,204 @@ void Runner::Start()
     host_.state.routeLocation = locationM_;
     host_.state.trainSpeed = static_cast<float>(speedKmh_);
     host_.state.clockMs = s_.startClockMs;
+    if (s_.host->backAndForthAtStart) {
+        /* openBVE places the train by moving it back one car length and forward again: a beacon
+           within that length behind the front is sent twice, backwards and then forwards. */
+        const double at = locationM_;
+        MoveThrough(at - s_.carLengthM);
+        MoveThrough(at);
+    }
+}
+
+/* The train's front moved to toM, sending every beacon it passes on the way. */
+void Runner::MoveThrough(double toM)
+{
+    const double from = locationM_;
+    locationM_ = toM;
+    SendBeacons(from, toM);
+}
+
+/* A jump to a place, as openBVE's jump to a station: Initialize again, the train moved there in 1 m
+   steps sending every beacon passed, standing, the driver's brake at full service and power off; BVE
+   sends the reverser again, openBVE does not. */
+void Runner::Jump(double toM)
+{
+    host_.Initialize(s_.startMode);
+    const double direction = toM >= locationM_ ? 1.0 : -1.0;
+    while (locationM_ != toM)
+        MoveThrough(std::fabs(toM - locationM_) > JUMP_STEP_M ? locationM_ + direction * JUMP_STEP_M : toM);
+    speedKmh_ = 0;
+    host_.state.routeLocation = locationM_;
+    host_.state.trainSpeed = 0;
+    if (driverBrake_ != s_.brakeNotches)
+        host_.SetBrake(driverBrake_ = s_.brakeNotches);
+    if (driverPower_ != 0)
+        host_.SetPower(driverPower_ = 0);
+    if (s_.host->reverserAfterJump)
+        host_.SetReverser(driverReverser_);
 }
 
 void Runner::SendBeacons(double from, double to)
 {
-    if (from == to || s_.beacons.empty())
+    if (from == to || beacons_.empty())
         return;
-    auto place = [&](size_t i) { return s_.beacons[i].atM; };
-    auto send = [&](size_t i) {
-        const Beacon& b = s_.beacons[i];
-        host_.SetBeaconData(b.type, b.signal, b.data);
-        Emit(EventKind::Beacon, b.text, b.line, b.type,
-             BeaconMeaning(b.type, b.signal, b.data, pluginSpeedKmh_, s_.fitting.values));
+    using It = std::vector<PlacedBeacon>::const_iterator;
+    auto place = [](It it) { return it->atM; };
+    auto send = [&](It it) {
+        if (it->own != nullptr) {
+            const Beacon& b = *it->own;
+            host_.SetBeaconData(b.type, b.signal, b.data);
+            Emit(EventKind::Beacon, b.text, b.line, b.type,
+                 BeaconMeaning(b.type, b.signal, b.data, pluginSpeedKmh_, s_.fitting.values));
+            return;
+        }
+        /* A route beacon sends the aspect of the section it reports as the train finds it now. */
+        const RouteBeacon& b = *it->route;
+        const BeaconSignal sig = line_->Signal(b, locationM_);
+        host_.SetBeaconData(b.type, sig.aspect, b.data, sig.distanceM);
+        const std::string name = BeaconTypeName(b.type), number = std::to_string(b.type);
+        Emit(EventKind::Beacon,
+             "beacon " + (name == number ? number : name + " (" + number + ")") + " signal " +
+                 std::to_string(sig.aspect) + " data " + std::to_string(b.data) +
+                 (sig.section == NEXT_STOP_ASPECT ? ", no section ahead at danger"
+                                                  : ", section " + std::to_string(sig.section) + " in " +
+                                                        Fixed(sig.distanceM, 1) + " m"),
+             b.source.line, b.type, BeaconMeaning(b.type, sig.aspect, b.data, pluginSpeedKmh_, s_.fitting.values));
     };
+    const It first = beacons_.begin(), last = beacons_.end();
     if (to > from) {
         /* Forward: from < at <= to, nearest first. */
-        auto it = std::upper_bound(beaconOrder_.begin(), beaconOrder_.end(), from,
-                                   [&](double x, size_t i) { return x < place(i); });
-        for (; it != beaconOrder_.end() && place(*it) <= to; ++it)
-            send(*it);
+        It it = std::upper_bound(first, last, from, [](double x, const PlacedBeacon& b) { return x < b.atM; });
+        for (; it != last && place(it) <= to; ++it)
+            send(it);
     } else {
         /* Backward: to <= at < from, nearest first; beacons at one place in file order. */
-        auto end = std::lower_bound(beaconOrder_.begin(), beaconOrder_.end(), from,
-                                    [&](size_t i, double x) { return place(i) < x; });
-        auto begin = std::lower_bound(beaconOrder_.begin(), end, to,
-                                      [&](size_t i, double x) { return place(i) < x; });
+        It end = std::lower_bound(first, last, from, [](const PlacedBeacon& b, double x) { return b.atM < x; });
+        It begin = std::lower_bound(first, end, to, [](const PlacedBeacon& b, double x) { return b.atM < x; });
         while (end != begin) {
-            auto groupEnd = end;
-            const double at = place(*(end - 1));
-            while (end != begin && place(*(end - 1)) == at)
+            It groupEnd = end;
+            const double at = place(end - 1);
+            while (end != begin && place(end - 1) == at)
                 --end;
-            for (auto it = end; it != groupEnd; ++it)
-                send(*it);
+            for (It it = end; it != groupEnd; ++it)
+                send(it);
         }
     }
+}
+
+/* One action of the driver, scripted or automatic; a Press here only goes down: its caller releases it. */
+void Runner::Perform(ActionKind action, int32_t value, const std::string& text, int line)
+{
+    switch (action) {
+    case ActionKind::Power:
+        if (value != driverPower_)
+            host_.SetPower(driverPower_ = value);
+        break;
+    case ActionKind::Brake:
+        if (value != driverBrake_)
+            host_.SetBrake(driverBrake_ = value);
+        break;
+    case ActionKind::Reverser:
+        if (value != driverReverser_)
+            host_.SetReverser(driverReverser_ = value);
+        break;
+    case ActionKind::Press:
+    case ActionKind::KeyDown: host_.KeyDown(value); break;
+    case ActionKind::KeyUp: host_.KeyUp(value); break;
+    case ActionKind::Horn: host_.HornBlow(value + s_.host->hornBase); break;
+    case ActionKind::Doors:
+        if (value)
+            host_.DoorOpen();
+        else
+            host_.DoorClose();
+        break;
+    case ActionKind::Ignore:
+        if (auto_)
+            auto_->Ignore(value);
+        break;
+    case ActionKind::Jump: break;
+    }
+    Emit(EventKind::Driver, text, line);
 }
 
 void Runner::Act(size_t i)
 {
     const DriverEntry& d = s_.driver[i];
-    switch (d.action) {
-    case ActionKind::Power:
-        if (d.value != driverPower_)
-            host_.SetPower(driverPower_ = d.value);
-        break;
-    case ActionKind::Brake:
-        if (d.value != driverBrake_)
-            host_.SetBrake(driverBrake_ = d.value);
-        break;
-    case ActionKind::Reverser:
-        if (d.value != driverReverser_)
-            host_.SetReverser(driverReverser_ = d.value);
-        break;
-    case ActionKind::Press:
-        host_.KeyDown(d.value);
+    if (d.action == ActionKind::Press) {
         /* Held for hold_s, or until the next frame. */
         if (driver_[i].releaseAt == NEVER)
             releasing_.push_back(i);
         driver_[i].releaseAt = nowMs_ + std::max<int64_t>(d.holdMs, 1);
-        break;
-    case ActionKind::KeyDown: host_.KeyDown(d.value); break;
-    case ActionKind::KeyUp: host_.KeyUp(d.value); break;
-    case ActionKind::Horn: host_.HornBlow(d.value); break;
-    case ActionKind::Doors:
-        if (d.value)
-            host_.DoorOpen();
-        else
-            host_.DoorClose();
-        break;
     }
-    Emit(EventKind::Driver, d.text, d.line);
+    Perform(d.action, d.value, d.text, d.line);
+    if (d.action == ActionKind::Jump)
+        Jump(d.jumpM);
+}
+
+/* The route as the train finds it this frame: stands at stop points, aspects that changed, and the
+   stations, signals and limits passed, in the order passed. */
+void Runner::FollowLine(double from, double to)
+{
+    const double clockS = (s_.startClockMs + nowMs_) / 1000.0;
+    arrived_ = line_->Update(nowMs_, clockS, locationM_, speedKmh_);
+    for (int section : line_->changed())
+        Emit(EventKind::Route,
+             "signal of section " + std::to_string(section) + " now shows " + std::to_string(line_->Aspect(section)), 0,
+             MARK_ASPECT);
+    if (frame_ > 0 && from != to) {
+        std::vector<const Landmark*> passed;
+        for (const Landmark& m : landmarks_)
+            if (Passed(from, to, m.atM))
+                passed.push_back(&m);
+        std::stable_sort(passed.begin(), passed.end(), [&](const Landmark* a, const Landmark* b) {
+            return to > from ? a->atM < b->atM : a->atM > b->atM;
+        });
+        for (const Landmark* m : passed) {
+            std::string text = m->text;
+            if (m->mark == MARK_SIGNAL)
+                text += " shows " + std::to_string(line_->Aspect(line_->SectionAt(m->atM)));
+            Emit(EventKind::Route, text, 0, m->mark);
+        }
+    }
+    for (size_t i : arrived_) {
+        const StationState& st = line_->stations()[i];
+        const double off = locationM_ - st.stop->atM;
+        Emit(EventKind::Route,
+             "stands at " + st.station->name + ", " + Fixed(std::fabs(off), 1) + " m " +
+                 (off < 0 ? "short of" : "beyond") + " the stop point",
+             0, MARK_STAND);
+    }
+}
+
+/* SetSignal with the aspect of the section the train is in, when that aspect changes (BVE: also when the
+   train enters another section). */
+void Runner::SendSignal()
+{
+    const int section = line_->SectionAt(locationM_);
+    const int32_t aspect = line_->Aspect(section);
+    if (aspect == signalAspect_ && (section == signalSection_ || !s_.host->signalOnEveryEntry))
+        return;
+    signalSection_ = section;
+    signalAspect_ = aspect;
+    host_.SetSignal(aspect);
+}
+
+void Runner::DriveAuto()
+{
+    for (auto it = autoReleases_.begin(); it != autoReleases_.end();)
+        if (it->second <= nowMs_) {
+            host_.KeyUp(it->first);
+            it = autoReleases_.erase(it);
+        } else {
+            ++it;
+        }
+    const DriverView view{nowMs_, (s_.startClockMs + nowMs_) / 1000.0, locationM_, speedKmh_, driverBrake_,
+                          driverPower_, driverReverser_, host_.PanelArray(), host_.SoundArray()};
+    for (const AutoAction& a : auto_->Decide(view)) {
+        if (a.kind == ActionKind::Press)
+            autoReleases_.push_back({a.value, nowMs_ + 1});
+        Perform(a.kind, a.value, a.text, s_.autoDriver.line);
+    }
 }
 
 /* The entries that may be due this frame, in file order: the cost of a frame
@@ -401,6 +579,9 @@ void Runner::CheckExpectations(double from, double to)
         switch (x.trigger) {
         case Trigger::AtTime: due = nowMs_ >= x.atMs; break;
         case Trigger::AtPlace: due = frame_ > 0 && Passed(from, to, x.atM); break;
+        case Trigger::AtStation:
+            due = std::find(arrived_.begin(), arrived_.end(), x.station) != arrived_.end();
+            break;
         default:
             due = nowMs_ >= x.fromMs;
             last = nowMs_ >= x.toMs;
@@ -446,16 +627,37 @@ RunSummary Runner::Run()
             locationM_ += speedKmh_ / 3.6 * dtS;
             host_.state.trainSpeed = static_cast<float>(speedKmh_);
             host_.state.routeLocation = locationM_;
-            host_.state.clockMs = static_cast<int32_t>(s_.startClockMs + nowMs_);
-            SendBeacons(from, locationM_);
+            host_.state.clockMs = static_cast<int32_t>((s_.startClockMs + nowMs_) % s_.host->clockWrapMs);
         }
+        if (line_)
+            FollowLine(from, locationM_);
+        if (frame_ > 0)
+            SendBeacons(from, locationM_);
+        if (auto_)
+            DriveAuto();
         ApplyDriver(from, locationM_);
+        if (line_)
+            SendSignal();
         output_ = host_.ElapseUnturned();
+        if (const std::string refused = s_.host->Refusal(output_, host_.SoundArray()); !refused.empty())
+            throw Error(libraryName_, 0,
+                        "frame " + std::to_string(frame_) + " (" + Fixed(nowMs_ / 1000.0, 3) + " s): " + refused +
+                            "; openBVE would no longer trust the plug-in");
         pluginSpeedKmh_ = host_.state.trainSpeed;
         Observe(from, locationM_);
-        FrameState f{frame_,         nowMs_ / 1000.0,     host_.state.clockMs, locationM_, speedKmh_,
-                     output_,        driverBrake_,        driverPower_,        driverReverser_,
-                     host_.PanelArray(), host_.SoundArray(), causes_};
+        FrameState f{frame_,
+                     nowMs_ / 1000.0,
+                     host_.state.clockMs,
+                     locationM_,
+                     speedKmh_,
+                     output_,
+                     driverBrake_,
+                     driverPower_,
+                     driverReverser_,
+                     line_ ? line_->LimitAt(locationM_) : 0.0,
+                     host_.PanelArray(),
+                     host_.SoundArray(),
+                     causes_};
         for (RunSink* sink : sinks_)
             sink->OnFrame(f);
         host_.TurnPlayedSounds();
@@ -467,8 +669,12 @@ RunSummary Runner::Run()
     /* A place never passed: its expectation cannot have held. */
     for (size_t i = 0; i < s_.expect.size(); ++i) {
         const Expectation& x = s_.expect[i];
-        if (!expect_[i].done)
-            Failed(x, s_.durationMs / 1000.0, "the train never passed " + Shortest(x.atM) + " m");
+        if (expect_[i].done)
+            continue;
+        Failed(x, s_.durationMs / 1000.0,
+               x.trigger == Trigger::AtStation
+                   ? "the train never stood at " + s_.route.stations[x.station].name + "'s stop point"
+                   : "the train never passed " + Shortest(x.atM) + " m");
     }
     return summary_;
 }
@@ -525,10 +731,10 @@ RunSummary RunScenario(const Scenario& s, const fs::path& library, const std::st
     Lockstep lockstep(host, causes ? std::make_unique<Twin>(host.Folder() / library.filename()) : nullptr);
 
     RunInfo info{s.title,          s.file,     library.string(), s.brakeNotches, s.powerNotches,
-                 s.frameMs,        s.durationMs / 1000.0, s.fitting.channels, causes};
+                 s.frameMs,        s.durationMs / 1000.0, s.fitting.channels, causes, !s.routeName.empty()};
     for (RunSink* sink : sinks)
         sink->Begin(info);
-    RunSummary summary = Runner(s, lockstep, sinks).Run();
+    RunSummary summary = Runner(s, lockstep, libraryName, sinks).Run();
     for (RunSink* sink : sinks)
         sink->End(summary);
     return summary;

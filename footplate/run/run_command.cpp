@@ -1,6 +1,6 @@
 /*
-** footplate run SCENARIO.toml [--plugin PATH] [--trace FILE.csv] [--report FILE.html] [--calls FILE] [--quiet | --verbose]
-**               [--no-causes]:
+** footplate run SCENARIO.toml [--plugin PATH] [--trace FILE.csv] [--report FILE.html] [--calls FILE]
+**     [--quiet | --summary] [--verbose] [--no-causes]:
 ** reads the scenario, checks the plug-in library, and runs it with the
 ** outputs asked for. Every output is a RunSink on the same event stream; an
 ** output file takes its place only once the run has ended (see OutputFile),
@@ -41,6 +41,7 @@ struct RunOptions {
     std::string report;
     std::string calls;
     bool        quiet = false;
+    bool        summary = false;
     bool        verbose = false;
     bool        noCauses = false;   /* the library runs alone: nobody is named as holding a handle */
 };
@@ -183,7 +184,8 @@ int Run(const RunOptions& o)
         /* Every output is made before the run, so one that cannot be written runs nothing;
            each takes the place of the file it names only once the run has ended. */
         std::vector<std::unique_ptr<RunSink>> outputs;
-        outputs.push_back(std::make_unique<LogSink>(stdout, o.quiet, o.verbose));
+        outputs.push_back(std::make_unique<LogSink>(
+            stdout, o.quiet ? LogDetail::Quiet : o.summary ? LogDetail::Summary : LogDetail::Full, o.verbose));
         TraceSink* trace = nullptr;
         if (!o.trace.empty()) {
             outputs.push_back(std::make_unique<TraceSink>(PathOf(o.trace), o.trace));
@@ -243,6 +245,9 @@ void AddRunCommand(CLI::App& app, int& status)
     run->add_option("--calls", options->calls,
                     "write every call made to the plug-in to this file, one line each (docs/scenario.md)");
     CLI::Option* quiet = run->add_flag("--quiet", options->quiet, "print only failed expectations and the summary");
+    run->add_flag("--summary", options->summary,
+                  "print only the route's stations, signals and limits as passed, and the expectations")
+        ->excludes(quiet);
     run->add_flag("--verbose", options->verbose, "show the wiper's and the raindrops' steps in the log and the report's too")->excludes(quiet);
     run->add_flag("--no-causes", options->noCauses,
                   "run the plug-in alone, without footplate's own copy beside it that names who holds each handle");

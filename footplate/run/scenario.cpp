@@ -13,6 +13,7 @@
 #include "common/text.h"
 #include "toml_guard.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -25,19 +26,23 @@ namespace fs = std::filesystem;
 namespace {
 
 /* The fields each part of a scenario may hold: anything else is a slip, and the nearest of these is suggested. */
-const std::vector<std::string> TOP_FIELDS = {"title", "train", "run", "beacon", "driver", "expect"};
-const std::vector<std::string> TRAIN_FIELDS = {"config",       "brake_notches", "power_notches",          "start",
-                                               "acceleration", "deceleration",  "emergency_deceleration", "resistance"};
-const std::vector<std::string> RUN_FIELDS = {"frame_ms", "duration_s", "start_clock", "start_location_m",
+const std::vector<std::string> TOP_FIELDS = {"title", "train", "run", "route", "signal", "beacon", "driver", "expect"};
+const std::vector<std::string> ROUTE_FIELDS = {"file"};
+const std::vector<std::string> SIGNAL_FIELDS = {"section", "at_m", "aspect", "from_s", "until_s"};
+const std::vector<std::string> AUTO_DRIVER_FIELDS = {"mode", "reaction_s", "margin_kmh", "service_notch", "dwell_s"};
+const std::vector<std::string> TRAIN_FIELDS = {"config",       "brake_notches", "power_notches",
+                                               "start",        "acceleration",  "deceleration",
+                                               "emergency_deceleration", "resistance", "car_length_m"};
+const std::vector<std::string> RUN_FIELDS = {"host", "frame_ms", "duration_s", "start_clock", "start_location_m",
                                              "start_speed_kmh"};
 const std::vector<std::string> BEACON_FIELDS = {"at_m", "type", "signal", "data"};
 const std::vector<std::string> CONDITION_FIELDS = {"brake",    "power",     "reverser",   "brake_by", "power_by",
                                                    "reverser_by", "speed_kmh", "location_m", "panel", "sound"};
 const std::vector<std::string> TRIGGER_FIELDS = {"at_s", "at_m", "when"};
 const std::vector<std::string> ACTION_FIELDS = {"power", "brake", "reverser", "press", "key_down", "key_up", "horn",
-                                                "doors"};
+                                                "doors", "ignore", "jump"};
 const std::vector<std::string> DRIVER_OPTION_FIELDS = {"once", "after_s", "hold_s"};
-const std::vector<std::string> EXPECT_TRIGGER_FIELDS = {"at_s", "at_m", "during"};
+const std::vector<std::string> EXPECT_TRIGGER_FIELDS = {"at_s", "at_m", "during", "at_station"};
 
 struct NamedValue {
     const char* name;
@@ -55,8 +60,9 @@ const std::vector<NamedValue> BEACON_NAMES = [] {
 /* Sound commands by name; 2 is what the simulator leaves after a play-once. */
 const NamedValue SOUND_VALUES[] = {{"stop", -10000}, {"loop", 0}, {"play", 1}, {"continue", 2}};
 
-/* Initialize's start-up brake modes by name. */
-const NamedValue START_MODES[] = {{"emergency", 1}, {"service", 0}, {"released", 2}};
+/* What the automatic driver can be told to ignore. */
+const NamedValue IGNORABLE[] = {{"aws", IGNORE_AWS}, {"vigilance", IGNORE_VIGILANCE}};
+
 
 /* The highest rate of speed change, km/h per s, and the farthest start from the route's origin, m:
    bounds that keep every number of the run finite and its printed text short. */
@@ -64,8 +70,9 @@ constexpr double HIGHEST_RATE = 1000.0;
 constexpr double FARTHEST_START_M = 1e9;
 constexpr double HIGHEST_START_KMH = 1000.0;
 
-/* The longest run: the time of day is a signed 32-bit count of ms. */
-constexpr double LONGEST_RUN_S = 20.0 * 24 * 3600;
+/* The longest run, s: a month, long enough for openBVE's clock to wrap (at 24 days); the clock given to
+   Elapse wraps before it leaves its signed 32-bit count of ms. */
+constexpr double LONGEST_RUN_S = 30.0 * 24 * 3600;
 
 std::vector<std::string> Concat(std::initializer_list<const std::vector<std::string>*> lists)
 {
@@ -145,6 +152,9 @@ private:
 
     void ReadTrain(const toml::table& t);
     void ReadRun(const toml::table& t);
+    void ReadRoute(const toml::table& t);
+    void ReadSignal(const toml::table& t);
+    void ReadAutoDriver(const toml::table& t);
     void ReadBeacon(const toml::table& t);
     void ReadDriver(const toml::table& t);
     void DriverTrigger(const toml::table& t, const std::string& trigger, DriverEntry& d);
@@ -449,8 +459,18 @@ void Reader::ReadTrain(const toml::table& t)
         s_.brakeNotches = static_cast<int32_t>(Integer(*n, "brake_notches", 1, 255));
     if (auto n = t.get("power_notches"))
         s_.powerNotches = static_cast<int32_t>(Integer(*n, "power_notches", 1, 255));
-    if (auto n = t.get("start"))
-        s_.startMode = Named(*n, "start", START_MODES, std::size(START_MODES), INT32_MIN, INT32_MAX);
+    s_.startMode = s_.host->defaultStart;
+    if (auto n = t.get("start")) {
+        std::vector<NamedValue> modes;
+        for (const StartMode& m : s_.host->startModes)
+            modes.push_back({m.name, m.initialize});
+        if (n->is_string() && String(*n, "start") == "released" && s_.host != &BVE_HOST)
+            Fail(*n, "\"start\" cannot be \"released\" under host = " + Quote(s_.host->name) + ": its start modes are " +
+                         Names(modes.data(), modes.size()));
+        s_.startMode = Named(*n, "start", modes.data(), modes.size(), INT32_MIN, INT32_MAX);
+    }
+    if (auto n = t.get("car_length_m"))
+        s_.carLengthM = Within(*n, "car_length_m", 1, 1000);
     if (auto n = t.get("acceleration"))
         s_.acceleration = Within(*n, "acceleration", 0, HIGHEST_RATE);
     if (auto n = t.get("deceleration"))
@@ -487,6 +507,82 @@ void Reader::ReadRun(const toml::table& t)
         s_.startSpeedKmh = Within(*n, "start_speed_kmh", -HIGHEST_START_KMH, HIGHEST_START_KMH);
 }
 
+void Reader::ReadRoute(const toml::table& t)
+{
+    CheckFields(t, ROUTE_FIELDS, " in [route]");
+    auto n = t.get("file");
+    if (!n)
+        Fail(t, "[route] needs \"file\": the route to run over");
+    s_.routeName = String(*n, "file");
+    const fs::path path = fs::path(file_).parent_path() / PathOf(s_.routeName);
+    RouteReading reading = footplate::ReadRoute(Utf8(path.lexically_normal()));
+    if (!reading.errors.empty()) {
+        std::string all;
+        for (const std::string& e : reading.errors)
+            all += "\n" + e;
+        Fail(*n, "the route " + Quote(s_.routeName) + " cannot be used:" + all);
+    }
+    s_.route = std::move(reading.route);
+}
+
+void Reader::ReadSignal(const toml::table& t)
+{
+    CheckFields(t, SIGNAL_FIELDS, " in [[signal]]");
+    SignalHold h{static_cast<int>(t.source().begin.line), 0, 0};
+    auto section = t.get("section");
+    auto at = t.get("at_m");
+    if ((section != nullptr) == (at != nullptr))
+        Fail(t, "a signal is named by one of \"section\" or \"at_m\"");
+    const std::vector<RouteSection>& sections = s_.route.sections;
+    if (section) {
+        h.section = static_cast<int>(Integer(*section, "section", 0, static_cast<int64_t>(sections.size()) - 1));
+    } else {
+        const double m = Number(*at, "at_m");
+        auto it = std::find_if(sections.begin(), sections.end(), [&](const RouteSection& r) { return r.atM == m; });
+        if (it == sections.end())
+            Fail(*at, "no section of the route begins at " + Shortest(m) + " m");
+        h.section = it->index;
+    }
+    auto aspect = t.get("aspect");
+    if (!aspect)
+        Fail(t, "a signal needs \"aspect\": what it shows");
+    h.aspect = static_cast<int32_t>(Integer(*aspect, "aspect", 0, 255));
+    if (auto n = t.get("from_s"))
+        h.fromMs = Milliseconds(*n, "from_s");
+    if (auto n = t.get("until_s")) {
+        h.untilMs = Milliseconds(*n, "until_s");
+        if (h.untilMs <= h.fromMs)
+            Fail(*n, "\"until_s\" must come after \"from_s\"");
+    }
+    s_.signals.push_back(h);
+}
+
+void Reader::ReadAutoDriver(const toml::table& t)
+{
+    CheckFields(t, AUTO_DRIVER_FIELDS, " in the automatic driver's entry");
+    const toml::node& mode = *t.get("mode");
+    const std::string how = String(mode, "mode");
+    if (how != "auto")
+        Fail(mode, "\"mode\" must be \"auto\", not " + Quote(how));
+    if (s_.autoDriver.on)
+        Fail(t, "the automatic driver is set up twice (line " + std::to_string(s_.autoDriver.line) + ")");
+    if (s_.routeName.empty())
+        Fail(mode, "the automatic driver drives a route: the scenario needs [route] file = \"...\"");
+    AutoDriver& a = s_.autoDriver;
+    a.on = true;
+    a.line = static_cast<int>(t.source().begin.line);
+    if (auto n = t.get("reaction_s"))
+        a.reactionMs = Milliseconds(*n, "reaction_s");
+    if (auto n = t.get("margin_kmh"))
+        a.marginKmh = Within(*n, "margin_kmh", 0, 100);
+    /* By default the driver plans with three quarters of the full service brake, keeping a reserve. */
+    a.serviceNotch = std::max(1, (s_.brakeNotches * 3 + 3) / 4);
+    if (auto n = t.get("service_notch"))
+        a.serviceNotch = static_cast<int32_t>(Integer(*n, "service_notch", 1, s_.brakeNotches));
+    if (auto n = t.get("dwell_s"))
+        a.dwellMs = Milliseconds(*n, "dwell_s");
+}
+
 void Reader::ReadBeacon(const toml::table& t)
 {
     CheckFields(t, BEACON_FIELDS, " in [[beacon]]");
@@ -510,6 +606,10 @@ void Reader::ReadBeacon(const toml::table& t)
 
 void Reader::ReadDriver(const toml::table& t)
 {
+    if (t.get("mode")) {
+        ReadAutoDriver(t);
+        return;
+    }
     CheckFields(t, Concat({&TRIGGER_FIELDS, &ACTION_FIELDS, &DRIVER_OPTION_FIELDS}), " in [[driver]]");
     DriverEntry d{};
     d.line = static_cast<int>(t.source().begin.line);
@@ -527,7 +627,7 @@ void Reader::ReadDriver(const toml::table& t)
                                        Quote(triggers[1]));
     if (actions.size() != 1)
         Fail(t, actions.empty() ? "a driver entry needs one action: power, brake, reverser, press, key_down, key_up, "
-                                  "horn or doors"
+                                  "horn, doors, ignore or jump"
                                 : "a driver entry takes one action, not both " + Quote(actions[0]) + " and " +
                                       Quote(actions[1]));
     const std::string trigger = triggers[0], action = actions[0];
@@ -601,6 +701,18 @@ std::string Reader::DriverAction(const toml::table& t, const std::string& action
         d.action = ActionKind::Horn;
         d.value = static_cast<int32_t>(Integer(an, action, 0, 2));
         label = std::to_string(d.value);
+    } else if (action == "jump") {
+        d.action = ActionKind::Jump;
+        d.jumpM = Within(an, action, -FARTHEST_START_M, FARTHEST_START_M);
+        label = "to " + Shortest(d.jumpM) + " m";
+    } else if (action == "ignore") {
+        d.action = ActionKind::Ignore;
+        label = String(an, action);
+        auto it = std::find_if(std::begin(IGNORABLE), std::end(IGNORABLE),
+                               [&](const NamedValue& n) { return label == n.name; });
+        if (it == std::end(IGNORABLE))
+            Fail(an, "\"ignore\" must be " + Names(IGNORABLE, std::size(IGNORABLE)) + ", not " + Quote(label));
+        d.value = it->value;
     } else {
         d.action = ActionKind::Doors;
         const std::string how = String(an, "doors");
@@ -625,8 +737,8 @@ void Reader::ReadExpect(const toml::table& t)
         checks = checks || Contains(CONDITION_FIELDS, key.str());
     }
     if (triggers.size() != 1)
-        Fail(t, triggers.empty() ? "an expectation needs one of \"at_s\", \"at_m\" or \"during\""
-                                 : "an expectation takes one of \"at_s\", \"at_m\" or \"during\", not both " +
+        Fail(t, triggers.empty() ? "an expectation needs one of \"at_s\", \"at_m\", \"during\" or \"at_station\""
+                                 : "an expectation takes one of \"at_s\", \"at_m\", \"during\" or \"at_station\", not both " +
                                        Quote(triggers[0]) + " and " + Quote(triggers[1]));
     if (!checks)
         Fail(t, "an expectation needs something to check: brake, power, reverser, brake_by, power_by, reverser_by, "
@@ -641,6 +753,20 @@ void Reader::ReadExpect(const toml::table& t)
     } else if (triggers[0] == "at_m") {
         e.trigger = Trigger::AtPlace;
         e.atM = Number(tn, "at_m");
+    } else if (triggers[0] == "at_station") {
+        e.trigger = Trigger::AtStation;
+        const std::string name = String(tn, "at_station");
+        if (s_.routeName.empty())
+            Fail(tn, "\"at_station\" names a station of the route: the scenario needs [route] file = \"...\"");
+        std::vector<std::string> names;
+        for (const RouteStation& st : s_.route.stations)
+            names.push_back(st.name);
+        auto it = std::find(names.begin(), names.end(), name);
+        if (it == names.end())
+            Fail(tn, "the route has no station " + Quote(name) + DidYouMean(NearestName(name, names)));
+        e.station = static_cast<size_t>(it - names.begin());
+        if (!s_.route.stations[e.station].stops)
+            Fail(tn, "the train passes " + Quote(name) + " without stopping: it never stands there");
     } else {
         e.trigger = Trigger::During;
         auto a = tn.as_array();
@@ -670,7 +796,16 @@ Scenario Reader::Read()
     if (auto n = doc.get("title"))
         s_.title = String(*n, "title");
 
-    /* The train first: notch counts bound every handle value, and the configuration every name. */
+    /* The host first: it names the start modes. */
+    if (auto run = doc.get("run"); run && run->is_table())
+        if (auto n = run->as_table()->get("host")) {
+            const std::string name = String(*n, "host");
+            s_.host = HostPolicyNamed(name);
+            if (s_.host == nullptr)
+                Fail(*n, "\"host\" must be \"bve\" or \"openbve\", not " + Quote(name));
+        }
+
+    /* The train next: notch counts bound every handle value, and the configuration every name. */
     const toml::table empty;
     const toml::table& train = doc.get("train") ? Table(*doc.get("train"), "train") : empty;
     ReadTrain(train);
@@ -685,12 +820,25 @@ Scenario Reader::Read()
     if (auto n = doc.get("run"))
         ReadRun(Table(*n, "run"));
 
+    if (auto n = doc.get("route"))
+        ReadRoute(Table(*n, "route"));
+    if (auto n = doc.get("signal")) {
+        if (s_.routeName.empty())
+            Fail(*n, "a [[signal]] holds a signal of the route: the scenario needs [route] file = \"...\"");
+        for (const toml::node& e : Entries(*n, "signal"))
+            ReadSignal(*e.as_table());
+    }
     if (auto n = doc.get("beacon"))
         for (const toml::node& e : Entries(*n, "beacon"))
             ReadBeacon(*e.as_table());
-    if (auto n = doc.get("driver"))
+    if (auto n = doc.get("driver")) {
         for (const toml::node& e : Entries(*n, "driver"))
             ReadDriver(*e.as_table());
+        for (const toml::node& e : *n->as_array())
+            if (auto ignore = e.as_table()->get("ignore"); ignore && !s_.autoDriver.on)
+                Fail(*ignore, "\"ignore\" tells the automatic driver what to miss: the scenario needs a "
+                              "[[driver]] entry with mode = \"auto\"");
+    }
     if (auto n = doc.get("expect"))
         for (const toml::node& e : Entries(*n, "expect"))
             ReadExpect(*e.as_table());

@@ -13,6 +13,8 @@
 #include "common/error.h"
 #include "fitting.h"
 #include "twin/causes.h"
+#include "host_policy.h"
+#include "route/route.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -58,9 +60,15 @@ enum class Trigger {
     AtPlace,      /* at_m: the frame in which the train's front passes the place */
     When,         /* when: each frame in which the condition becomes true */
     During,       /* during: every frame of a window (expectations only) */
+    AtStation,    /* at_station: the first frame in which the train stands at the station's stop point
+                     (expectations only) */
 };
 
-enum class ActionKind { Power, Brake, Reverser, Press, KeyDown, KeyUp, Horn, Doors };
+enum class ActionKind { Power, Brake, Reverser, Press, KeyDown, KeyUp, Horn, Doors, Ignore, Jump };
+
+/* What the automatic driver may be told to ignore from a place or time (ActionKind::Ignore's value). */
+constexpr int32_t IGNORE_AWS = 0;
+constexpr int32_t IGNORE_VIGILANCE = 1;
 
 struct DriverEntry {
     int        line;              /* in the scenario */
@@ -71,15 +79,18 @@ struct DriverEntry {
     bool       once = false;      /* When: only the first time */
     int64_t    afterMs = 0;       /* When: ms from the condition to the action */
     ActionKind action;
-    int32_t    value = 0;         /* the notch, position, key or horn number; Doors: 1 open, 0 close */
+    int32_t    value = 0;         /* the notch, position, key or horn number; Doors: 1 open, 0 close;
+                                     Ignore: IGNORE_AWS or IGNORE_VIGILANCE */
     int64_t    holdMs = 0;        /* Press: ms between down and up; 0: one frame */
+    double     jumpM = 0;         /* Jump: the place the train is moved to, m */
     std::string text;             /* the action as the log shows it: "press AWSAckn.key (0)" */
 };
 
 struct Expectation {
     int       line;
-    Trigger   trigger;            /* AtTime, AtPlace or During */
+    Trigger   trigger;            /* AtTime, AtPlace, During or AtStation */
     int64_t   atMs = 0;           /* AtTime */
+    size_t    station = 0;        /* AtStation: the index into the route's stations */
     double    atM = 0;            /* AtPlace */
     int64_t   fromMs = 0, toMs = 0; /* During, inclusive */
     Condition condition;
@@ -93,6 +104,25 @@ struct Beacon {
     std::string text;             /* "beacon aws (44000) signal 1 data 0" */
 };
 
+/* A signal the scenario holds at an aspect: the section it begins, over a window of the run. */
+struct SignalHold {
+    int     line;
+    int     section;              /* the route's section */
+    int32_t aspect;
+    int64_t fromMs = 0;           /* ms since the start, inclusive */
+    int64_t untilMs = INT64_MAX;  /* ms since the start, exclusive */
+};
+
+/* The automatic driver: drives the route as a careful driver would. */
+struct AutoDriver {
+    bool    on = false;
+    int     line = 0;             /* the [driver] table */
+    int64_t reactionMs = 1500;    /* from a warning or prompt to its acknowledgement, ms */
+    double  marginKmh = 5;        /* km/h kept below the line speed */
+    int32_t serviceNotch = 0;     /* the brake notch braking is planned with; 0 until the reader sets it */
+    int64_t dwellMs = 20000;      /* the shortest time the doors stand open at a stop, ms */
+};
+
 struct Scenario {
     std::string file;             /* as given on the command line */
     std::string title;
@@ -102,18 +132,27 @@ struct Scenario {
     std::string configBytes;      /* its bytes, read once: what the fitting shows is what the plug-in is given */
     int32_t brakeNotches = 8;     /* N; N+1 is the emergency brake */
     int32_t powerNotches = 5;     /* P */
-    int32_t startMode = 2;        /* Initialize's start-up brake mode */
+    int32_t startMode = 2;        /* Initialize's start-up brake mode, in the host's numbers */
+    double  carLengthM = 20;      /* m: the host's move back and forward at the start */
     double  acceleration = 2.0;   /* km/h per s at full power */
     double  deceleration = 3.0;   /* km/h per s at the full service brake, notch N */
     double  emergencyDeceleration = 4.5; /* km/h per s at notch N+1 */
     double  resistance = 0.1;     /* km/h per s lost when moving */
 
     /* [run] */
+    const HostPolicy* host = &BVE_HOST; /* the host the run behaves as */
     int32_t frameMs = 20;         /* ms per frame */
     int64_t durationMs = 60000;   /* ms; frames run from 0 to this, both included */
     int32_t startClockMs = 8 * 3600 * 1000; /* time of day of the first frame, ms */
     double  startLocationM = 0;   /* m */
     double  startSpeedKmh = 0;    /* km/h, signed */
+
+    /* [route] */
+    std::string routeName;        /* the route's file as the scenario wrote it; empty: no route */
+    Route       route;            /* read once; the run's sections, beacons, stations and limits */
+    std::vector<SignalHold>  signals;   /* in file order */
+
+    AutoDriver  autoDriver;       /* [driver] */
 
     std::vector<Beacon>      beacons;   /* in file order */
     std::vector<DriverEntry> driver;    /* in file order */

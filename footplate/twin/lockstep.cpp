@@ -137,11 +137,11 @@ void Lockstep::DoorClose()
     }
 }
 
-void Lockstep::SetBeaconData(int32_t type, int32_t signal, int32_t data)
+void Lockstep::SetBeaconData(int32_t type, int32_t signal, int32_t data, float distance)
 {
-    host_.SetBeaconData(type, signal, data);
+    host_.SetBeaconData(type, signal, data, distance);
     if (twin_) {
-        twin_->SetBeaconData(type, signal, data);
+        twin_->SetBeaconData(type, signal, data, distance);
         Check("SetBeaconData", {type, signal, data});
     }
 }

@@ -51,7 +51,7 @@ public:
     void DoorOpen();
     void DoorClose();
     void SetSignal(int32_t signal);
-    void SetBeaconData(int32_t type, int32_t signal, int32_t data);
+    void SetBeaconData(int32_t type, int32_t signal, int32_t data, float distance = 0.0f); /* distance: m to the section */
     /* Elapse with the vehicle state below, without the play-once turn ... */
     ATS_OUTPUTHANDLES ElapseUnturned();
     /* ... which this then makes in both. */

@@ -137,9 +137,9 @@ void Twin::DoorOpen() { ::DoorOpen(); }
 void Twin::DoorClose() { ::DoorClose(); }
 void Twin::SetSignal(int32_t signal) { ::SetSignal(signal); }
 
-void Twin::SetBeaconData(int32_t type, int32_t signal, int32_t data)
+void Twin::SetBeaconData(int32_t type, int32_t signal, int32_t data, float distance)
 {
-    ::SetBeaconData(ATS_BEACONDATA{type, signal, 0.0f, data});
+    ::SetBeaconData(ATS_BEACONDATA{type, signal, distance, data});
 }
 
 void Twin::TurnPlayedSounds()

@@ -50,7 +50,7 @@ public:
     void DoorOpen();
     void DoorClose();
     void SetSignal(int32_t signal);
-    void SetBeaconData(int32_t type, int32_t signal, int32_t data);
+    void SetBeaconData(int32_t type, int32_t signal, int32_t data, float distance);
 
     /* What the simulator does after a frame: every play-once (1) becomes 2. */
     void TurnPlayedSounds();

@@ -405,3 +405,46 @@ TEST_F(Report, ThatCannotBeWrittenIsRefusedBeforeTheRun)
 }
 
 } // namespace
+
+TEST_F(Report, OnARouteMarksTheStationsAndDrawsTheLineSpeedUnderTheSpeed)
+{
+    const std::string path = In("route.html");
+    ReportSink report(path);
+    RunInfo info = Info(10);
+    info.onRoute = true;
+    report.Begin(info);
+    Cab cab;
+    for (int64_t n = 0; n <= 500; ++n) {
+        FrameState f = Frame(n, cab);
+        f.lineSpeedKmh = n < 250 ? 60 : 40;
+        if (n == 300) {
+            Event station{};
+            station.kind = EventKind::Route;
+            station.timeS = f.timeS;
+            station.text = "station Carlton";
+            station.value = MARK_STATION;
+            report.OnEvent(station);
+        }
+        report.OnFrame(f);
+    }
+    report.End({501, 0, 0});
+    report.Commit();
+    const std::string page = Slurp(path);
+    const size_t line = page.find("<polyline class=\"series line-speed\" points=\"");
+    ASSERT_NE(line, std::string::npos);
+    EXPECT_LT(line, page.find("<polyline class=\"series\" points=\"", line)) << "drawn before, so under, the speed";
+    /* Two levels, 60 then 40 km/h: the points hold two heights. */
+    const size_t from = page.find("points=\"", line) + 8;
+    std::istringstream points(page.substr(from, page.find('"', from) - from));
+    std::set<std::string> heights;
+    for (std::string xy; points >> xy;)
+        heights.insert(xy.substr(xy.find(',') + 1));
+    EXPECT_EQ(heights.size(), 2u) << page.substr(line, 300);
+    EXPECT_NE(page.find(">Carlton</text>"), std::string::npos);
+    fs::remove(path);
+
+    /* Without a route, neither. */
+    const std::string plain = Run(10, "plain.html");
+    EXPECT_EQ(plain.find("line-speed\" points"), std::string::npos);
+    EXPECT_EQ(plain.find("class=\"station\"><g>"), std::string::npos);
+}

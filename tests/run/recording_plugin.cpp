@@ -5,7 +5,8 @@
 ** a beacon plays sound 0 once at the next frame, and panel element 0 counts
 ** the key presses. Built without SetBeaconData (FOOTPLATE_LACK_BEACON) it is
 ** a plug-in that lacks an entry point; with RECORDED_VERSION, one that reports
-** another interface generation.
+** another interface generation; with FOOTPLATE_BAD_SOUND, one that writes the
+** sound value 3, which openBVE refuses, to sound 7 in its third frame.
 */
 #include "atsplugin.h"
 
@@ -23,6 +24,7 @@ namespace {
 ATS_OUTPUTHANDLES handles{};
 bool beaconPending = false;
 int keyPresses = 0;
+int frames = 0;
 
 void Record(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -57,6 +59,12 @@ ATSEXPORT ATS_OUTPUTHANDLES ATSCALL Elapse(ATS_VEHICLESTATE s, int32_t* panel, i
         sound[0] = ATS_SOUND_PLAY;
     beaconPending = false;
     panel[0] = keyPresses;
+#if defined(FOOTPLATE_BAD_SOUND)
+    if (++frames == 3)
+        sound[7] = 3;
+#else
+    ++frames;
+#endif
     return handles;
 }
 ATSEXPORT void ATSCALL SetPower(int32_t n) { Record("SetPower %d", n); handles.power = n; }

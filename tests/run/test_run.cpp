@@ -77,11 +77,12 @@ protected:
 
     /* Runs "footplate run ARGS" in the test's folder with a plug-in: a built one
        is copied into a train folder there as ATS.dll, beside the test's ATS.cfg;
-       any other path is passed as it is. The recording plug-in is another
-       plug-in than footplate's own copy, which would refuse it: it runs alone. */
+       any other path is passed as it is. The test plug-ins (the recording one,
+       the one that writes a sound value openBVE refuses) are other plug-ins
+       than footplate's own copy, which would refuse them: they run alone. */
     Result Run(const std::string& args, const std::string& plugin = FOOTPLATE_PLUGIN)
     {
-        if (plugin == RECORDING_PLUGIN)
+        if (plugin == RECORDING_PLUGIN || plugin == BAD_SOUND_PLUGIN)
             return RunWith(args + " --no-causes", plugin);
         return RunWith(args, plugin);
     }
@@ -230,6 +231,10 @@ TEST_F(RunTest, EveryUnusableScenarioIsNamedWithFileAndLineAndRunsNothing)
         {"a sound value with no name", "[[expect]]\nat_s = 1\nsound = { \"AWSAlrm.wav\" = \"looping\" }\n",
          "s.toml:3: error: \"AWSAlrm.wav\" must be \"stop\", \"loop\", \"play\" or \"continue\" or a "
          "number, not \"looping\""},
+        {"a start openBVE does not have", "[run]\nhost = \"openbve\"\n[train]\nstart = \"released\"\n",
+         "s.toml:4: error: \"start\" cannot be \"released\" under host = \"openbve\": its start modes are \"service\", "
+         "\"emergency\" or \"emergency-no-safety\""},
+        {"a host with no policy", "[run]\nhost = \"bve6\"\n", "s.toml:2: error: \"host\" must be \"bve\" or \"openbve\", not \"bve6\""},
         {"a configuration that is not there", "[train]\nconfig = \"missing.cfg\"\n",
          "s.toml:2: error: the configuration \"missing.cfg\" cannot be found (looked for missing.cfg)"},
         {"a beacon where the train stands at the start, which it never passes",
@@ -1028,3 +1033,350 @@ TEST_F(RunTest, ARunOfRaindropsPastTheLastElementFitsNoElement)
 }
 
 } // namespace
+
+/* A small route for the runs over a route: sections at 0, 200 (a four-aspect signal) and 400 (buffer
+   stops, always at danger); a station whose departure signal is the one at 200. */
+const char* const SMALL_ROUTE =
+    "With Track\n"
+    "0, .Limit 60\n"
+    "100, .Beacon 44000;0;1;0, .Beacon 21;0;0;5\n"
+    "150, .Sta Dale;;08.0010;;L;1;;;5, .Stop 0;5;5;0\n"
+    "160, .Beacon 44003;0;-1;9\n"
+    "200, .Sig 4\n"
+    "300, .Beacon 20;0;3;7\n"
+    "400, .Section 0\n"
+    "450, .Beacon 44003;0;-1;0\n";
+
+/* The SetBeaconData and SetSignal lines of a call list. */
+std::vector<std::string> SignalCalls(const std::string& calls)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : Lines(calls))
+        if (line.rfind("SetBeaconData", 0) == 0 || line.rfind("SetSignal", 0) == 0)
+            out.push_back(line);
+    return out;
+}
+
+TEST_F(RunTest, RouteBeaconsSendTheAspectAndDistanceOfTheirSectionInEitherDirection)
+{
+    Write("ATS.cfg", RECORDING_CONFIG);
+    Write("line.csv", SMALL_ROUTE);
+    /* 10 m per one-second frame with no resistance, so the front stands on each beacon as it is sent.
+       SetBeaconData: type, aspect, distance to the section's start, data. */
+    struct Case {
+        const char* reason;
+        std::string run, extra;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"forward: the route's first at one place, then the scenario's; -1 finds the next section at danger",
+         "start_location_m = 50\nstart_speed_kmh = 36\nduration_s = 41\n",
+         "[[beacon]]\nat_m = 100\ntype = 22\n",
+         {"SetSignal 4", "SetBeaconData 44000 0 100 0", "SetBeaconData 21 4 -100 5", "SetBeaconData 22 0 0 0",
+          "SetBeaconData 44003 0 40 9", "SetSignal 0", "SetBeaconData 20 0 100 7", "SetSignal 0",
+          "SetBeaconData 44003 4 3.4028234663852886e+38 0"}},
+        {"backward: nearest first, file order at one place",
+         "start_location_m = 350\nstart_speed_kmh = -36\nduration_s = 30\n", "",
+         {"SetSignal 0", "SetBeaconData 20 0 100 7", "SetSignal 4", "SetBeaconData 44003 0 40 9",
+          "SetBeaconData 44000 0 100 0", "SetBeaconData 21 4 -100 5"}},
+        {"a signal held at caution for a while, then at danger again",
+         "start_location_m = 50\nstart_speed_kmh = 36\nduration_s = 11\n",
+         "[[signal]]\nsection = 1\naspect = 2\nuntil_s = 6\n",
+         {"SetSignal 4", "SetBeaconData 44000 2 100 0", "SetBeaconData 21 4 -100 5", "SetBeaconData 44003 0 40 9"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        /* Never standing at Dale's stop, the train never releases its departure signal, section 1: it
+           shows danger unless the scenario holds it otherwise, and the section behind it clear. */
+        Write("s.toml", "[train]\nresistance = 0\n[run]\nframe_ms = 1000\n" + c.run + "[route]\nfile = \"line.csv\"\n" +
+                            c.extra);
+        Result r = Run("s.toml --calls calls.txt", RECORDING_PLUGIN);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(SignalCalls(ReadFile(Path("calls.txt"))), c.calls);
+    }
+}
+
+/* The log's lines that say an aspect changed, without their place and speed. */
+std::vector<std::string> AspectChanges(const std::string& log)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : Lines(log))
+        if (line.find("now shows") != std::string::npos)
+            out.push_back(line.substr(0, 10) + line.substr(line.find("  signal")));
+    return out;
+}
+
+TEST_F(RunTest, SignalsShowClearButForHeldDepartureSignalsAndHeldSignals)
+{
+    Write("ATS.cfg", RECORDING_CONFIG);
+    Write("line.csv", SMALL_ROUTE);
+    Write("chain.csv", "With Track\n100, .Sig 4\n200, .Sig 4\n300, .Sig 4\n400, .SectionS 0;1;2;3\n500, .Sig 4\n");
+    struct Case {
+        const char* reason;
+        std::string scenario;
+        std::vector<std::string> changes;
+    } cases[] = {
+        {"standing at the stop point, the departure signal clears at the departure time",
+         "[run]\nstart_clock = \"08:00:05\"\nstart_location_m = 151\nduration_s = 10\n[route]\nfile = \"line.csv\"\n",
+         {"   5.000 s  signal of section 1 now shows 4"}},
+        {"standing at the stop point after the departure time, it clears at once",
+         "[run]\nstart_clock = \"08:00:30\"\nstart_location_m = 146\nduration_s = 10\n[route]\nfile = \"line.csv\"\n",
+         {"   0.000 s  signal of section 1 now shows 4"}},
+        {"standing short of the stop point's tolerance, it never clears",
+         "[run]\nstart_clock = \"08:00:30\"\nstart_location_m = 144\nduration_s = 10\n[route]\nfile = \"line.csv\"\n",
+         {}},
+        {"a signal held at danger for a window: the value-based section behind it shows the least aspect above "
+         "danger, the index-based one behind that its third (a_2), the next its last",
+         "[run]\nduration_s = 3\n[route]\nfile = \"chain.csv\"\n"
+         "[[signal]]\nat_m = 500\naspect = 0\nfrom_s = 1\nuntil_s = 2\n",
+         {"   1.000 s  signal of section 3 now shows 2", "   1.000 s  signal of section 4 now shows 1",
+          "   1.000 s  signal of section 5 now shows 0", "   2.000 s  signal of section 3 now shows 4",
+          "   2.000 s  signal of section 4 now shows 3", "   2.000 s  signal of section 5 now shows 4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        Write("s.toml", c.scenario);
+        Result r = Run("s.toml", RECORDING_PLUGIN);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(AspectChanges(r.out), c.changes) << r.out;
+    }
+}
+
+/* A line for the automatic driver: a lower limit, a station with doors on the right, and a signal that
+   the scenarios hold at danger, with its AWS magnet 180 m before it. */
+const char* const DRIVING_ROUTE =
+    "With Track\n"
+    "0, .Limit 80\n"
+    "1000, .Limit 40\n"
+    "1500, .Sta Eden;;;;R;0;;;10, .Stop 0;3;3;0\n"
+    "1600, .Sig 4\n"
+    "2500, .Beacon 44000;0;1;0\n"
+    "2680, .Sig 4\n";
+
+TEST_F(RunTest, TheAutomaticDriverKeepsLimitsStopsAtStationsAndNeverPassesASignalAtDanger)
+{
+    Write("line.csv", DRIVING_ROUTE);
+    /* The expectations say it all: down to 40 km/h at the limit's post, standing within Eden's 3 m, and
+       never past the signal at 2680 m, standing short of it at the end. */
+    const std::string expectations =
+        "[[signal]]\nat_m = 2680\naspect = 0\n"
+        "[[expect]]\nat_m = 1000\nspeed_kmh = [0, 40]\n"
+        "[[expect]]\nat_station = \"Eden\"\nlocation_m = [1497, 1503]\n"
+        "[[expect]]\nduring = [0, 400]\nlocation_m = [0, 2679.9]\n"
+        "[[expect]]\nat_s = 400\nspeed_kmh = 0\nlocation_m = [2600, 2680]\n";
+    struct Case {
+        const char* reason;
+        std::string train, driver;
+    } cases[] = {
+        {"the default train and driver", "", ""},
+        {"weak brakes, planned with the full service notch", "deceleration = 1.0\n", "service_notch = 8\n"},
+        {"strong brakes and power, a small margin", "acceleration = 4.0\ndeceleration = 6.0\n", "margin_kmh = 1\n"},
+        {"long frames and a quick driver", "", "reaction_s = 0.5\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        Write("s.toml", "[train]\n" + c.train + "[run]\nduration_s = 400\n" +
+                            (std::string(c.reason).find("long frames") != std::string::npos ? "frame_ms = 100\n" : "") +
+                            "[route]\nfile = \"line.csv\"\n[[driver]]\nmode = \"auto\"\n" + c.driver + expectations);
+        Result r = Run("s.toml");
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(Lines(r.out).back(), "4 passed, 0 failed");
+    }
+}
+
+TEST_F(RunTest, TheAutomaticDriverTakesAHigherLimitOnlyOnceTheTrainHasPassedItsPost)
+{
+    Write("line.csv", "With Track\n0, .Limit 40\n500, .Limit 80\n");
+    /* A car of 100 m: power comes on only when the front is 100 m past the post. */
+    Write("s.toml", "[train]\nresistance = 0\ncar_length_m = 100\n[run]\nduration_s = 120\n[route]\nfile = \"line.csv\"\n"
+                    "[[driver]]\nmode = \"auto\"\n"
+                    "[[expect]]\nat_m = 599\nspeed_kmh = [30, 35.5]\n"
+                    "[[expect]]\nat_m = 700\nspeed_kmh = [36, 80]\n");
+    Result r = Run("s.toml");
+    EXPECT_EQ(r.status, 0) << r.out;
+}
+
+TEST_F(RunTest, TheAutomaticDriverAnswersTheAwsAfterItsReactionTimeOrMissesItWhenTold)
+{
+    Write("line.csv", DRIVING_ROUTE);
+    const std::string scenario = "[run]\nduration_s = 300\n[route]\nfile = \"line.csv\"\n"
+                                 "[[signal]]\nat_m = 2680\naspect = 0\n"
+                                 "[[driver]]\nmode = \"auto\"\nreaction_s = 2.0\n";
+    /* The time of the first log line at or after a time that holds the words; -1 when none does. */
+    auto timeOf = [](const std::string& log, const std::string& what, double after = 0) {
+        for (const std::string& line : Lines(log))
+            if (line.find(what) != std::string::npos && std::stod(line.substr(0, 8)) >= after)
+                return std::stod(line.substr(0, 8));
+        return -1.0;
+    };
+    Write("s.toml", scenario);
+    Result r = Run("s.toml");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const double horn = timeOf(r.out, "beacon aws (44000) signal 0");
+    ASSERT_GT(horn, 0) << r.out;
+    EXPECT_NEAR(timeOf(r.out, "driver press AWSAckn.key (7) (auto)", horn), horn + 2.0, 1e-9) << r.out;
+    EXPECT_LT(timeOf(r.out, "driver doors open (right, auto)"), timeOf(r.out, "driver doors close (auto)"));
+    EXPECT_EQ(timeOf(r.out, "brake 9"), -1.0) << "no AWS brake";
+
+    /* Told to miss the AWS from 2400 m on: no answer, and the AWS brakes. */
+    Write("s.toml", scenario + "[[driver]]\nat_m = 2400\nignore = \"aws\"\n");
+    r = Run("s.toml");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const double ignoredAt = timeOf(r.out, "driver ignore aws");
+    ASSERT_GT(ignoredAt, 0) << r.out;
+    EXPECT_EQ(timeOf(r.out, "driver press AWSAckn.key (7) (auto)", ignoredAt), -1.0) << r.out;
+    EXPECT_GT(timeOf(r.out, "brake 9", ignoredAt), ignoredAt) << r.out;
+}
+
+TEST_F(RunTest, AScenarioOnARouteThatCannotBeUsedIsNamedWithFileAndLine)
+{
+    Write("line.csv", SMALL_ROUTE);
+    Write("bad.csv", "With Track\n10, .Beacon 44000;0;-2;0\n");
+    const std::string route = "[route]\nfile = \"line.csv\"\n";
+    struct Case {
+        const char* reason;
+        std::string scenario, error;
+    } cases[] = {
+        {"a route that is not there", "[route]\nfile = \"none.csv\"\n",
+         "s.toml:2: error: the route \"none.csv\" cannot be used:\nnone.csv: error: cannot be opened"},
+        {"a route with an error, shown at its own line", "[route]\nfile = \"bad.csv\"\n",
+         "s.toml:2: error: the route \"bad.csv\" cannot be used:\nbad.csv:2: error: .Beacon: the section -2 is below -1 "
+         "(-1 is the next section showing a stop aspect)"},
+        {"a station the route does not have", route + "[[expect]]\nat_station = \"Dael\"\nspeed_kmh = 0\n",
+         "s.toml:4: error: the route has no station \"Dael\" (did you mean \"Dale\"?)"},
+        {"a station without a route", "[[expect]]\nat_station = \"Dale\"\nspeed_kmh = 0\n",
+         "s.toml:2: error: \"at_station\" names a station of the route: the scenario needs [route] file = \"...\""},
+        {"a signal where no section begins", route + "[[signal]]\nat_m = 210\naspect = 0\n",
+         "s.toml:4: error: no section of the route begins at 210 m"},
+        {"a signal beyond the route's sections", route + "[[signal]]\nsection = 3\naspect = 0\n",
+         "s.toml:4: error: \"section\" must be from 0 to 2, not 3"},
+        {"a signal's window that ends before it starts", route + "[[signal]]\nsection = 1\naspect = 0\nfrom_s = 5\n"
+                                                                 "until_s = 5\n",
+         "s.toml:7: error: \"until_s\" must come after \"from_s\""},
+        {"an automatic driver with no route", "[[driver]]\nmode = \"auto\"\n",
+         "s.toml:2: error: the automatic driver drives a route: the scenario needs [route] file = \"...\""},
+        {"a misspelt option of the automatic driver", route + "[[driver]]\nmode = \"auto\"\nreaction = 1\n",
+         "s.toml:5: error: unknown field \"reaction\" in the automatic driver's entry (did you mean \"reaction_s\"?)"},
+        {"a service notch beyond the train's", route + "[[driver]]\nmode = \"auto\"\nservice_notch = 9\n",
+         "s.toml:5: error: \"service_notch\" must be from 1 to 8, not 9"},
+        {"ignore with no automatic driver", route + "[[driver]]\nat_s = 1\nignore = \"aws\"\n",
+         "s.toml:5: error: \"ignore\" tells the automatic driver what to miss: the scenario needs a [[driver]] entry "
+         "with mode = \"auto\""},
+        {"something the driver cannot ignore", route + "[[driver]]\nmode = \"auto\"\n[[driver]]\nat_s = 1\n"
+                                                       "ignore = \"signals\"\n",
+         "s.toml:7: error: \"ignore\" must be \"aws\" or \"vigilance\", not \"signals\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        Write("s.toml", c.scenario);
+        Result r = Run("s.toml");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.error + "\n");
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+/* The calls of the recording plug-in that a case looks at: every call but Load, SetVehicleSpec and Dispose. */
+std::vector<std::string> HostCalls(const std::vector<std::string>& calls)
+{
+    std::vector<std::string> out;
+    for (const std::string& c : calls)
+        if (c != "Load" && c != "Dispose" && c.rfind("SetVehicleSpec", 0) != 0)
+            out.push_back(c);
+    return out;
+}
+
+TEST_F(RunTest, EachWayOpenBveDrivesAPluginDifferentlyIsOneCase)
+{
+    Write("ATS.cfg", RECORDING_CONFIG);
+    Write("two.csv", "With Track\n100, .Sig 4\n200, .Sig 4\n");
+    struct Case {
+        const char* reason;
+        std::string scenario;
+        std::vector<std::string> bve, openbve;   /* the calls each host makes */
+    } cases[] = {
+        {"horns: openBVE numbers them from 1",
+         "[run]\nframe_ms = 1000\nduration_s = 1\n[[driver]]\nat_s = 0\nhorn = 2\n",
+         {"Initialize 2", "SetPower 0", "SetBrake 0", "SetReverser 0", "HornBlow 2", "Elapse 28800000 0.000 0.000",
+          "Elapse 28801000 0.000 0.000"},
+         {"Initialize -1", "SetPower 0", "SetBrake 8", "SetReverser 0", "HornBlow 3", "Elapse 28800000 0.000 0.000",
+          "Elapse 28801000 0.000 0.000"}},
+        {"start modes: openBVE's emergency is its 0", "[train]\nstart = \"emergency\"\n[run]\nframe_ms = 1000\nduration_s = 1\n",
+         {"Initialize 1", "SetPower 0", "SetBrake 9", "SetReverser 0", "Elapse 28800000 0.000 0.000",
+          "Elapse 28801000 0.000 0.000"},
+         {"Initialize 0", "SetPower 0", "SetBrake 9", "SetReverser 0", "Elapse 28800000 0.000 0.000",
+          "Elapse 28801000 0.000 0.000"}},
+        {"SetSignal: BVE at each section entered, openBVE only when the aspect changes",
+         "[train]\nstart = 0\nresistance = 0\n[run]\nframe_ms = 1000\nduration_s = 2\nstart_location_m = 50\n"
+         "start_speed_kmh = 360\n[route]\nfile = \"two.csv\"\n[[driver]]\nat_s = 0\nbrake = 0\n",
+         {"Initialize 0", "SetPower 0", "SetBrake 8", "SetReverser 0", "SetBrake 0", "SetSignal 4",
+          "Elapse 28800000 50.000 360.000", "SetSignal 4", "Elapse 28801000 150.000 360.000", "SetSignal 4",
+          "Elapse 28802000 250.000 360.000"},
+         {"Initialize 0", "SetPower 0", "SetBrake 9", "SetReverser 0", "SetBrake 0", "SetSignal 4",
+          "Elapse 28800000 50.000 360.000", "Elapse 28801000 150.000 360.000", "Elapse 28802000 250.000 360.000"}},
+        {"the start: openBVE moves the train back a car length and forward, passing a beacon behind it twice",
+         "[train]\nstart = 0\ncar_length_m = 25\n[run]\nframe_ms = 1000\nduration_s = 1\nstart_location_m = 100\n"
+         "[[beacon]]\nat_m = 80\ntype = 21\n[[beacon]]\nat_m = 70\ntype = 20\n",
+         {"Initialize 0", "SetPower 0", "SetBrake 8", "SetReverser 0", "Elapse 28800000 100.000 0.000",
+          "Elapse 28801000 100.000 0.000"},
+         {"Initialize 0", "SetPower 0", "SetBrake 9", "SetReverser 0", "SetBeaconData 21 0 0", "SetBeaconData 21 0 0",
+          "Elapse 28800000 100.000 0.000", "Elapse 28801000 100.000 0.000"}},
+        {"the clock past midnight: BVE's is the time of day, openBVE's counts on",
+         "[train]\nstart = 0\n[run]\nframe_ms = 1000\nduration_s = 1\nstart_clock = \"23:59:59\"\n",
+         {"Initialize 0", "SetPower 0", "SetBrake 8", "SetReverser 0", "Elapse 86399000 0.000 0.000",
+          "Elapse 0 0.000 0.000"},
+         {"Initialize 0", "SetPower 0", "SetBrake 9", "SetReverser 0", "Elapse 86399000 0.000 0.000",
+          "Elapse 86400000 0.000 0.000"}},
+        {"a jump: Initialize again, the beacons on the way, full service and no power; openBVE sends no reverser",
+         "[train]\nstart = 0\n[run]\nframe_ms = 1000\nduration_s = 1\nstart_location_m = 10\n"
+         "[[beacon]]\nat_m = 12\ntype = 20\n[[beacon]]\nat_m = 12.5\ntype = 21\n"
+         "[[driver]]\nat_s = 0\nreverser = 1\n[[driver]]\nat_s = 0\npower = 3\n[[driver]]\nat_s = 1\njump = 13\n",
+         {"Initialize 0", "SetPower 0", "SetBrake 8", "SetReverser 0", "SetReverser 1", "SetPower 3",
+          "Elapse 28800000 10.000 0.000", "Initialize 0", "SetBeaconData 20 0 0", "SetBeaconData 21 0 0",
+          "SetPower 0", "SetReverser 1", "Elapse 28801000 13.000 0.000"},
+         {"Initialize 0", "SetPower 0", "SetBrake 9", "SetReverser 0", "SetReverser 1", "SetPower 3",
+          "Elapse 28800000 10.000 0.000", "Initialize 0", "SetBeaconData 20 0 0", "SetBeaconData 21 0 0",
+          "SetBrake 8", "SetPower 0", "Elapse 28801000 13.000 0.000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        for (const char* host : {"bve", "openbve"}) {
+            SCOPED_TRACE(host);
+            std::string scenario = c.scenario;
+            const size_t run = scenario.find("[run]\n");
+            scenario.insert(run + 6, "host = \"" + std::string(host) + "\"\n");
+            Write("s.toml", scenario);
+            std::remove(Path("calls.txt").c_str());
+            Result r = Run("s.toml", RECORDING_PLUGIN);
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(HostCalls(Calls()), std::string(host) == "bve" ? c.bve : c.openbve);
+        }
+    }
+}
+
+TEST_F(RunTest, OpenBvesClockWrapsAfter24DaysOfRunning)
+{
+    Write("ATS.cfg", RECORDING_CONFIG);
+    /* A minute a frame from midnight: the frame at 24 days is the first with the clock at 0 again. */
+    Write("s.toml", "[run]\nhost = \"openbve\"\nframe_ms = 60000\nduration_s = 2073660\nstart_clock = \"00:00:00\"\n");
+    ASSERT_EQ(Run("s.toml", RECORDING_PLUGIN).status, 0);
+    std::vector<std::string> elapses;
+    for (const std::string& call : Calls())
+        if (call.rfind("Elapse", 0) == 0)
+            elapses.push_back(call.substr(0, call.find(' ', 7)));
+    ASSERT_EQ(elapses.size(), 34562u);
+    EXPECT_EQ(elapses[34559], "Elapse 2073540000");
+    EXPECT_EQ(elapses[34560], "Elapse 0");
+    EXPECT_EQ(elapses[34561], "Elapse 60000");
+}
+
+TEST_F(RunTest, OpenBveRefusesASoundValueItDoesNotTakeAndTheRunEnds)
+{
+    Write("s.toml", "[run]\nhost = \"openbve\"\nframe_ms = 500\nduration_s = 5\n");
+    Result r = Run("s.toml", BAD_SOUND_PLUGIN);
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_EQ(r.err, std::string(BAD_SOUND_PLUGIN) + ": error: frame 2 (1.000 s): sound 7 is 3, which openBVE refuses "
+                     "(it takes -10000 to 0, 1 or 2); openBVE would no longer trust the plug-in\n");
+    /* BVE takes it as it comes. */
+    Write("s.toml", "[run]\nframe_ms = 500\nduration_s = 5\n");
+    EXPECT_EQ(Run("s.toml", BAD_SOUND_PLUGIN).status, 0);
+}

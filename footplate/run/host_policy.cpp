@@ -1,0 +1,79 @@
+/*
+** The two hosts' policies (see host_policy.h).
+*/
+#include "host_policy.h"
+
+namespace footplate {
+
+namespace {
+
+/* BVE's Elapse time is the time of day; openBVE's counts on past midnight and wraps only here. */
+constexpr int64_t DAY_MS = 86400000;
+constexpr int64_t OPENBVE_WRAP_MS = 2073600000;
+
+/* The modes Initialize takes. */
+constexpr int32_t BVE_SERVICE = 0, BVE_EMERGENCY = 1, BVE_RELEASED = 2;
+constexpr int32_t OPENBVE_SERVICE = -1, OPENBVE_EMERGENCY = 0, OPENBVE_EMERGENCY_NO_SAFETY = 1;
+
+/* The sound command the simulator leaves after a play-once: "go on as you are". */
+constexpr int32_t SOUND_CONTINUE = 2;
+
+} // namespace
+
+const HostPolicy BVE_HOST{"bve",
+                          0,
+                          {{"emergency", BVE_EMERGENCY, StartBrake::Emergency},
+                           {"service", BVE_SERVICE, StartBrake::Service},
+                           {"released", BVE_RELEASED, StartBrake::Released}},
+                          BVE_RELEASED,
+                          true,
+                          false,
+                          DAY_MS,
+                          false,
+                          true};
+
+const HostPolicy OPENBVE_HOST{"openbve",
+                              1,
+                              {{"service", OPENBVE_SERVICE, StartBrake::Service},
+                               {"emergency", OPENBVE_EMERGENCY, StartBrake::Emergency},
+                               {"emergency-no-safety", OPENBVE_EMERGENCY_NO_SAFETY, StartBrake::Emergency}},
+                              OPENBVE_SERVICE,
+                              false,
+                              true,
+                              OPENBVE_WRAP_MS,
+                              true,
+                              false};
+
+int32_t HostPolicy::DriverBrakeAt(int32_t mode, int32_t brakeNotches) const
+{
+    for (const StartMode& m : startModes)
+        if (m.initialize == mode)
+            return m.brake == StartBrake::Emergency ? brakeNotches + 1 : m.brake == StartBrake::Service ? brakeNotches : 0;
+    return 0;
+}
+
+std::string HostPolicy::Refusal(const ATS_OUTPUTHANDLES& output, const int32_t* sound) const
+{
+    if (!refusesBadOutputs)
+        return {};
+    for (int i = 0; i < 256; ++i) {
+        const int32_t v = sound[i];
+        if (!((v >= ATS_SOUND_STOP && v <= ATS_SOUND_PLAYLOOP) || v == ATS_SOUND_PLAY || v == SOUND_CONTINUE))
+            return "sound " + std::to_string(i) + " is " + std::to_string(v) +
+                   ", which openBVE refuses (it takes -10000 to 0, 1 or 2)";
+    }
+    if (output.constantSpeed < 0 || output.constantSpeed > 2)
+        return "ConstantSpeed is " + std::to_string(output.constantSpeed) +
+               ", which openBVE refuses (it takes 0, 1 or 2)";
+    return {};
+}
+
+const HostPolicy* HostPolicyNamed(std::string_view name)
+{
+    for (const HostPolicy* p : {&BVE_HOST, &OPENBVE_HOST})
+        if (name == p->name)
+            return p;
+    return nullptr;
+}
+
+} // namespace footplate

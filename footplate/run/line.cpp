@@ -1,0 +1,161 @@
+/*
+** The line under a run (see line.h).
+*/
+#include "line.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace footplate {
+
+namespace {
+
+/* The cars the host gives the train (SetVehicleSpec): its stop point at a station. */
+constexpr int TRAIN_CARS = 1;
+
+/* Below this speed a train stands, km/h. */
+constexpr double STANDING_KMH = 1e-9;
+
+} // namespace
+
+Line::Line(const Scenario& s) : route_(&s.route), holds_(&s.signals), aspects_(s.route.sections.size(), 0)
+{
+    for (const RouteStation& station : s.route.stations) {
+        StationState st{&station, station.stops ? StopPointFor(station, TRAIN_CARS) : nullptr};
+        if (st.stop != nullptr && station.forcedRedSignal) {
+            /* The departure signal: the first section that begins beyond the stop point. */
+            for (const RouteSection& section : s.route.sections)
+                if (section.atM > st.stop->atM) {
+                    st.heldSection = section.index;
+                    break;
+                }
+        }
+        stations_.push_back(st);
+    }
+    Recompute(0);
+    changed_.clear();
+}
+
+bool Line::StandsAt(const RouteStop& stop, double locationM, double speedKmh)
+{
+    return std::fabs(speedKmh) < STANDING_KMH && locationM >= stop.atM - stop.backwardM &&
+           locationM <= stop.atM + stop.forwardM;
+}
+
+std::vector<size_t> Line::Update(int64_t nowMs, double clockS, double locationM, double speedKmh)
+{
+    std::vector<size_t> arrived;
+    for (size_t i = 0; i < stations_.size(); ++i) {
+        StationState& st = stations_[i];
+        if (st.stop != nullptr && !st.stood && StandsAt(*st.stop, locationM, speedKmh)) {
+            st.stood = true;
+            st.stoodAtS = clockS;
+            arrived.push_back(i);
+        }
+    }
+    clockS_ = clockS;
+    Recompute(nowMs);
+    return arrived;
+}
+
+void Line::Recompute(int64_t nowMs)
+{
+    const std::vector<RouteSection>& sections = route_->sections;
+    const size_t n = sections.size();
+    /* Held aspects first: -1 where a section follows the rule. */
+    std::vector<int32_t>& held = held_;
+    held.assign(n, -1);
+    for (const StationState& st : stations_) {
+        const std::optional<double>& departure = st.station->departureS;
+        if (st.heldSection >= 0 && !(st.stood && (!departure || clockS_ >= *departure)))
+            held[static_cast<size_t>(st.heldSection)] = 0;
+    }
+    for (const SignalHold& h : *holds_)
+        if (nowMs >= h.fromMs && nowMs < h.untilMs)
+            held[static_cast<size_t>(h.section)] = h.aspect;
+
+    changed_.clear();
+    /* From the route's end back: each section from the one ahead of it. */
+    int freeAhead = INT32_MAX;          /* sections ahead before the first at danger */
+    for (size_t i = n; i-- > 0;) {
+        const std::vector<int>& aspects = sections[i].aspects;
+        int32_t shown;
+        if (held[i] >= 0) {
+            shown = held[i];
+        } else if (freeAhead == INT32_MAX || aspects.empty()) {
+            shown = aspects.empty() ? 0 : aspects.back();
+        } else if (sections[i].valueBased) {
+            const int32_t ahead = aspects_[i + 1];
+            shown = aspects.back();
+            for (int a : aspects)
+                if (a > ahead) {
+                    shown = a;
+                    break;
+                }
+        } else {
+            shown = aspects[std::min<size_t>(static_cast<size_t>(freeAhead), aspects.size() - 1)];
+        }
+        if (shown != aspects_[i])
+            changed_.push_back(static_cast<int>(i));
+        aspects_[i] = shown;
+        if (held[i] == 0)
+            freeAhead = 1;
+        else if (freeAhead != INT32_MAX)
+            ++freeAhead;
+    }
+    std::reverse(changed_.begin(), changed_.end());
+}
+
+int Line::SectionAt(double m) const
+{
+    const std::vector<RouteSection>& sections = route_->sections;
+    auto it = std::upper_bound(sections.begin(), sections.end(), m,
+                               [](double x, const RouteSection& s) { return x < s.atM; });
+    return it == sections.begin() ? 0 : static_cast<int>(it - sections.begin()) - 1;
+}
+
+BeaconSignal Line::Signal(const RouteBeacon& b, double locationM) const
+{
+    int section = b.section;
+    if (section == NEXT_STOP_ASPECT) {
+        /* The next section ahead of the beacon that shows danger now. */
+        for (size_t i = static_cast<size_t>(SectionAt(b.atM)) + 1; i < aspects_.size(); ++i)
+            if (aspects_[i] == 0) {
+                section = static_cast<int>(i);
+                break;
+            }
+    }
+    if (section == NEXT_STOP_ASPECT || section >= static_cast<int>(aspects_.size()))
+        return {NEXT_STOP_ASPECT, 4, FLT_MAX};
+    const double distance = route_->sections[static_cast<size_t>(section)].atM - locationM;
+    return {section, aspects_[static_cast<size_t>(section)], static_cast<float>(distance)};
+}
+
+double Line::LimitAt(double m) const
+{
+    double kmh = 0;
+    for (const RouteLimit& l : route_->limits) {
+        if (l.atM > m)
+            break;
+        kmh = l.kmh;
+    }
+    return kmh;
+}
+
+double Line::LimitOver(double rearM, double frontM) const
+{
+    /* The least of the limits in force anywhere along the train; none counts as no limit. */
+    double least = LimitAt(rearM);
+    for (const RouteLimit& l : route_->limits) {
+        if (l.atM <= rearM)
+            continue;
+        if (l.atM > frontM)
+            break;
+        if (l.kmh > 0 && (least <= 0 || l.kmh < least))
+            least = l.kmh;
+    }
+    return least;
+}
+
+} // namespace footplate

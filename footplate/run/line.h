@@ -1,0 +1,93 @@
+/*
+** The line under a run on a route: what the route's signals show as the run
+** goes, what each of its beacons sends when passed, and where the train
+** stands against its stations and speed limits.
+**
+** Aspects, with no other train on the route: every section shows its last
+** aspect, except
+**   - a section the scenario holds ([[signal]]), which shows the held aspect
+**     while its window lasts;
+**   - the departure signal of a station that holds it at danger (the first
+**     section beginning after the station's stop point), which shows 0 until
+**     the train has stood at the stop point and the departure time has come;
+**   - the sections behind a section held at danger: the k-th section behind
+**     it shows its aspect a_k when index-based (its last when its list is
+**     shorter), the least of its aspects above the aspect of the section
+**     ahead when value-based.
+** A section that can show only danger (buffer stops) is no train and holds
+** nothing behind it.
+**
+** The Line keeps a pointer to the scenario's route, which must outlive it.
+*/
+#ifndef FOOTPLATE_LINE_H
+#define FOOTPLATE_LINE_H
+
+#include "route/route.h"
+#include "scenario.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace footplate {
+
+/* What a route beacon sends when it is passed. */
+struct BeaconSignal {
+    int     section;         /* the absolute section it reports; NEXT_STOP_ASPECT when none lies ahead at danger */
+    int32_t aspect;          /* that section's aspect */
+    float   distanceM;       /* m from the train's front to that section's start */
+};
+
+/* A station's stop as the train meets it. */
+struct StationState {
+    const RouteStation* station;
+    const RouteStop*    stop;         /* where the train stops; null: it passes the station */
+    int                 heldSection = -1; /* the departure signal held at danger until departure; -1 none */
+    bool                stood = false;    /* the train has stood at the stop point */
+    double              stoodAtS = 0;     /* the time of day it first stood there, s */
+};
+
+class Line {
+public:
+    Line(const Scenario& s);
+
+    const Route& route() const { return *route_; }
+    const std::vector<StationState>& stations() const { return stations_; }
+
+    /* Brings the aspects up to the run's time: nowMs since the start, clockS the time of day. The train's
+       place and speed tell whether it stands at a stop point. Returns the stations it came to stand at
+       this frame, by index. */
+    std::vector<size_t> Update(int64_t nowMs, double clockS, double locationM, double speedKmh);
+
+    /* The section the place lies in: the last begun at or before it. */
+    int SectionAt(double m) const;
+    int32_t Aspect(int section) const { return aspects_[static_cast<size_t>(section)]; }
+    /* What a route beacon sends with the train's front at locationM. */
+    BeaconSignal Signal(const RouteBeacon& b, double locationM) const;
+    /* The line speed at a place, km/h; 0 where no limit holds. */
+    double LimitAt(double m) const;
+    /* The line speed a train from rearM to frontM must keep, km/h, 0 for none: a lower limit holds from
+       its post at once, a higher one only once the rear has passed it. */
+    double LimitOver(double rearM, double frontM) const;
+    /* Whether the train at locationM at speed stands within the stop's tolerance. */
+    static bool StandsAt(const RouteStop& stop, double locationM, double speedKmh);
+
+    /* The sections whose aspect changed at the last Update. */
+    const std::vector<int>& changed() const { return changed_; }
+
+private:
+    void Recompute(int64_t nowMs);
+
+    const Route* route_;
+    const std::vector<SignalHold>* holds_;
+    std::vector<StationState> stations_;
+    std::vector<int32_t> aspects_;     /* each section's aspect now */
+    double clockS_ = 0;                /* the time of day of the last Update, s */
+    std::vector<int32_t> held_;        /* Recompute's: each section's held aspect, -1 none (kept, so a frame
+                                          allocates nothing) */
+    std::vector<int> changed_;
+};
+
+} // namespace footplate
+
+#endif
