@@ -44,6 +44,9 @@ void TraceSink::Begin(const RunInfo& info)
         header += "," + Field(c.name);
         (c.sound ? sound_ : panel_).push_back(c.index);
     }
+    onRoute_ = info.onRoute;
+    if (onRoute_)
+        header += ",line_speed_kmh,route";
     header += "\n";
     file_.Write(header);
     row_.resize(NUMBER_ROOM * (9 + panel_.size() + sound_.size()) + CAUSES_ROOM + 400);
@@ -81,8 +84,27 @@ void TraceSink::OnFrame(const FrameState& f)
         *p++ = ',';
         p = PutInt(p, f.sound[i]);
     }
-    *p++ = '\n';
+    if (!onRoute_) {
+        *p++ = '\n';
+        file_.Write(row_.data(), static_cast<size_t>(p - row_.data()));
+        return;
+    }
+    *p++ = ',';
+    p = PutFixed(p, f.lineSpeedKmh, 3);
+    *p++ = ',';
     file_.Write(row_.data(), static_cast<size_t>(p - row_.data()));
+    /* Of any length, so written apart from the row's room. */
+    file_.Write(Field(routeMet_) + "\n");
+    routeMet_.clear();
+}
+
+void TraceSink::OnEvent(const Event& e)
+{
+    if (e.kind != EventKind::Route)
+        return;
+    if (!routeMet_.empty())
+        routeMet_ += "; ";
+    routeMet_ += e.text;
 }
 
 } // namespace footplate

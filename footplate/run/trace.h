@@ -3,7 +3,11 @@
 ** Header: time_s, location_m, speed_kmh, the output handles, the driver's,
 ** who holds each output handle when that is known (brake_by, power_by,
 ** reverser_by: "driver", or the parties joined by "+", as "AWS+TPWS"), then
-** one column per fitted panel element and sound, named by its key.
+** one column per fitted panel element and sound, named by its key; on a run
+** over a route, last, the line speed at the train's front (line_speed_kmh, 0
+** where none is set) and what the train met of the route in that frame
+** (route: the log's texts of the stations, signals and limits passed, stands
+** at stop points and aspects changed, joined by "; ").
 */
 #ifndef FOOTPLATE_TRACE_H
 #define FOOTPLATE_TRACE_H
@@ -24,7 +28,7 @@ public:
     TraceSink(const std::filesystem::path& path, const std::string& name);
 
     void Begin(const RunInfo& info) override;
-    void OnEvent(const Event&) override {}
+    void OnEvent(const Event& e) override;
     void OnFrame(const FrameState& frame) override;
     void End(const RunSummary&) override {}
 
@@ -37,6 +41,8 @@ private:
     std::vector<int>  panel_;      /* panel indices of the columns, in order */
     std::vector<int>  sound_;      /* then the sound indices */
     bool              causes_ = false;   /* the cause columns are written */
+    bool              onRoute_ = false;  /* the route columns are written */
+    std::string       routeMet_;         /* the route column of the next row: this frame's route events */
     /* Each cause column's set and text, the text made again only when the set changes. */
     PartySet          shownSets_[3] = {0, 0, 0};
     std::string       shownTexts_[3] = {"driver", "driver", "driver"};

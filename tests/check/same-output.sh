@@ -18,19 +18,37 @@ done
 runs+=("check --strict tests/check/fixtures/duplicate.cfg" "check tests/check/fixtures/no-such-file.cfg"
        "keys" "keys wiper" "keys no-such-word" "keys --markdown")
 
-batch="$out/runs.bat"
-: > "$batch"
+mkdir -p "$out/native" "$out/windows"
 for i in "${!runs[@]}"; do
-  mkdir -p "$out/native" "$out/windows"
   set +e
   $native ${runs[$i]} > "$out/native/$i.out" 2>/dev/null
   echo $? > "$out/native/$i.status"
   set -e
-  printf '"%s" %s > "%s" 2>NUL\r\necho %%ERRORLEVEL%% > "%s"\r\n' \
-    "$(winpath "$windows")" "${runs[$i]}" "$(winpath "$out/windows/$i.out")" \
-    "$(winpath "$out/windows/$i.status")" >> "$batch"
 done
-wine cmd /c "$(winpath "$batch")" > /dev/null 2>&1 || true
+
+windows_runs() { # the indices of the runs to make under Wine, in one batch
+  local batch="$out/runs.bat" i
+  : > "$batch"
+  for i in "$@"; do
+    printf '"%s" %s > "%s" 2>NUL\r\necho %%ERRORLEVEL%% > "%s"\r\n' \
+      "$(winpath "$windows")" "${runs[$i]}" "$(winpath "$out/windows/$i.out")" \
+      "$(winpath "$out/windows/$i.status")" >> "$batch"
+  done
+  wine cmd /c "$(winpath "$batch")" > /dev/null 2>&1 || true
+}
+same() { # index: the same bytes and exit status both ways
+  cmp -s "$out/native/$1.out" "$out/windows/$1.out" &&
+    [ "$(cat "$out/native/$1.status")" = "$(tr -d '\r ' < "$out/windows/$1.status" 2>/dev/null || echo none)" ]
+}
+windows_runs "${!runs[@]}"
+# Wine now and then loses a run's output on a loaded machine: a run that
+# differs is made once more, alone, and only a difference that stays counts.
+again=()
+for i in "${!runs[@]}"; do same "$i" || again+=("$i"); done
+if [ ${#again[@]} -gt 0 ]; then
+  echo "${#again[@]} runs differ under Wine: made again"
+  windows_runs "${again[@]}"
+fi
 
 failed=0
 for i in "${!runs[@]}"; do

@@ -1095,6 +1095,33 @@ TEST_F(RunTest, RouteBeaconsSendTheAspectAndDistanceOfTheirSectionInEitherDirect
     }
 }
 
+TEST_F(RunTest, TheTraceOfARunOverARouteEndsWithTheLineSpeedAndWhatTheTrainMet)
+{
+    Write("ATS.cfg", "");
+    Write("line.csv", SMALL_ROUTE);
+    Write("s.toml", "[train]\nresistance = 0\n[run]\nframe_ms = 1000\nstart_location_m = 50\nstart_speed_kmh = 36\n"
+                    "duration_s = 41\n[route]\nfile = \"line.csv\"\n");
+    ASSERT_EQ(Run("s.toml --trace t.csv").status, 0);
+    const std::vector<std::string> rows = Lines(ReadFile(Path("t.csv")));
+    ASSERT_EQ(rows.size(), 43u);
+    EXPECT_EQ(rows[0], "time_s,location_m,speed_kmh,brake,power,reverser,driver_brake,driver_power,driver_reverser,"
+                       "brake_by,power_by,reverser_by,line_speed_kmh,route");
+    /* Nothing is fitted: the row's time, then the two route columns after the twelfth comma. */
+    std::vector<std::string> met;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        size_t at = 0;
+        for (int comma = 0; comma < 12; ++comma)
+            at = rows[i].find(',', at) + 1;
+        const std::string route = rows[i].substr(at);
+        EXPECT_EQ(route.substr(0, 7), "60.000,") << "the line speed, all the way";
+        if (route != "60.000,")
+            met.push_back(rows[i].substr(0, rows[i].find(',')) + " " + route.substr(7));
+    }
+    /* A text with a comma is quoted, so the file stays well-formed CSV. */
+    EXPECT_EQ(met, (std::vector<std::string>{"10.000 station Dale", "15.000 \"signal, section 1, shows 0\"",
+                                             "35.000 \"signal, section 2, shows 0\""}));
+}
+
 /* The log's lines that say an aspect changed, without their place and speed. */
 std::vector<std::string> AspectChanges(const std::string& log)
 {
