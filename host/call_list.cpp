@@ -45,7 +45,7 @@ void CallList::Call(const std::string& entry, const std::vector<int32_t>& args)
     write_(line, static_cast<size_t>(p - line));
 }
 
-void CallList::Spec(const ATS_VEHICLESPEC& s)
+void CallList::VehicleSpec(const ATS_VEHICLESPEC& s)
 {
     Call("SetVehicleSpec", {s.brakeNotchCount, s.powerNotchCount, s.atsNotch, s.b67Notch, s.cars});
 }

@@ -33,7 +33,7 @@ public:
 
     void Line(const std::string& text);
     void Call(const std::string& entry, const std::vector<int32_t>& args);
-    void Spec(const ATS_VEHICLESPEC& spec);
+    void VehicleSpec(const ATS_VEHICLESPEC& vehicle);
     void Beacon(const ATS_BEACONDATA& beacon);
     void Elapse(const ATS_VEHICLESTATE& state);
 

@@ -81,7 +81,7 @@ struct PluginHost::Module {
     using VoidFn = void(ATSCALL*)();
     using IntFn = void(ATSCALL*)(int32_t);
     using VersionFn = int32_t(ATSCALL*)();
-    using SpecFn = void(ATSCALL*)(ATS_VEHICLESPEC);
+    using VehicleSpecFn = void(ATSCALL*)(ATS_VEHICLESPEC);
     using ElapseFn = ATS_OUTPUTHANDLES(ATSCALL*)(ATS_VEHICLESTATE, int32_t*, int32_t*);
     using BeaconFn = void(ATSCALL*)(ATS_BEACONDATA);
 
@@ -92,7 +92,7 @@ struct PluginHost::Module {
 #endif
     VoidFn Load, Dispose, DoorOpen, DoorClose;
     VersionFn GetPluginVersion;
-    SpecFn SetVehicleSpec;
+    VehicleSpecFn SetVehicleSpec;
     IntFn Initialize, SetPower, SetBrake, SetReverser, KeyDown, KeyUp, HornBlow, SetSignal;
     ElapseFn Elapse;
     BeaconFn SetBeaconData;
@@ -281,10 +281,10 @@ int32_t PluginHost::GetPluginVersion() { return lib_->GetPluginVersion(); }
 
 void PluginHost::SetVehicleSpec(int32_t brakeNotches, int32_t powerNotches)
 {
-    ATS_VEHICLESPEC spec{brakeNotches, powerNotches, 0, 0, 1};
+    ATS_VEHICLESPEC vehicle{brakeNotches, powerNotches, 0, 0, 1};
     if (calls_)
-        calls_->Spec(spec);
-    Invoke("SetVehicleSpec", {brakeNotches, powerNotches}, [&] { lib_->SetVehicleSpec(spec); });
+        calls_->VehicleSpec(vehicle);
+    Invoke("SetVehicleSpec", {brakeNotches, powerNotches}, [&] { lib_->SetVehicleSpec(vehicle); });
 }
 
 void PluginHost::Initialize(int32_t mode) { Call("Initialize", {mode}, [&] { lib_->Initialize(mode); }); }

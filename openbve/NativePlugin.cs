@@ -76,13 +76,13 @@ namespace Footplate.OpenBve
         [UnmanagedFunctionPointer(CallingConvention.StdCall)] public delegate void VoidFn();
         [UnmanagedFunctionPointer(CallingConvention.StdCall)] public delegate int VersionFn();
         [UnmanagedFunctionPointer(CallingConvention.StdCall)] public delegate void IntFn(int value);
-        [UnmanagedFunctionPointer(CallingConvention.StdCall)] public delegate void SpecFn(VehicleSpec spec);
+        [UnmanagedFunctionPointer(CallingConvention.StdCall)] public delegate void VehicleSpecFn(VehicleSpec vehicle);
         [UnmanagedFunctionPointer(CallingConvention.StdCall)] public delegate OutputHandles ElapseFn(VehicleState state, IntPtr panel, IntPtr sound);
         [UnmanagedFunctionPointer(CallingConvention.StdCall)] public delegate void BeaconFn(Beacon beacon);
 
         public readonly VoidFn Load, Dispose, DoorOpen, DoorClose;
         public readonly VersionFn GetPluginVersion;
-        public readonly SpecFn SetVehicleSpec;
+        public readonly VehicleSpecFn SetVehicleSpec;
         public readonly IntFn Initialize, SetPower, SetBrake, SetReverser, KeyDown, KeyUp, HornBlow, SetSignal;
         public readonly ElapseFn Elapse;
         public readonly BeaconFn SetBeaconData;
@@ -109,7 +109,7 @@ namespace Footplate.OpenBve
                 Load = Resolve<VoidFn>("Load");
                 Dispose = Resolve<VoidFn>("Dispose");
                 GetPluginVersion = Resolve<VersionFn>("GetPluginVersion");
-                SetVehicleSpec = Resolve<SpecFn>("SetVehicleSpec");
+                SetVehicleSpec = Resolve<VehicleSpecFn>("SetVehicleSpec");
                 Initialize = Resolve<IntFn>("Initialize");
                 Elapse = Resolve<ElapseFn>("Elapse");
                 SetPower = Resolve<IntFn>("SetPower");

@@ -126,17 +126,17 @@ namespace Footplate.OpenBve
             }
         }
 
-        public void SetVehicleSpecs(VehicleSpecs specs)
+        public void SetVehicleSpecs(VehicleSpecs vehicle)
         {
-            if (native == null || specs == null)
+            if (native == null || vehicle == null)
                 return;
-            VehicleSpec spec;
-            spec.BrakeNotches = specs.BrakeNotches;
-            spec.PowerNotches = specs.PowerNotches;
-            spec.AtsNotch = specs.AtsNotch;
-            spec.B67Notch = specs.B67Notch;
-            spec.Cars = specs.Cars;
-            native.SetVehicleSpec(spec);
+            VehicleSpec notches;
+            notches.BrakeNotches = vehicle.BrakeNotches;
+            notches.PowerNotches = vehicle.PowerNotches;
+            notches.AtsNotch = vehicle.AtsNotch;
+            notches.B67Notch = vehicle.B67Notch;
+            notches.Cars = vehicle.Cars;
+            native.SetVehicleSpec(notches);
         }
 
         /* BVE's start-up brake mode for openBVE's start mode. */

@@ -86,7 +86,7 @@ namespace Footplate.OpenBve.Bench
     {
         public bool Load(LoadProperties properties) { properties.Panel = new int[256]; return true; }
         public void Unload() { }
-        public void SetVehicleSpecs(VehicleSpecs specs) { }
+        public void SetVehicleSpecs(VehicleSpecs vehicle) { }
         public void Initialize(InitializationModes mode) { }
         public void Elapse(ElapseData data) { }
         public void SetReverser(int reverser) { }
@@ -111,11 +111,11 @@ namespace Footplate.OpenBve.Bench
         [StructLayout(LayoutKind.Sequential)]
         struct BeaconRecord { public int Type, Signal; public float Distance; public int Data; }
         [StructLayout(LayoutKind.Sequential)]
-        struct Spec { public int Brake, Power, Ats, B67, Cars; }
+        struct Vehicle { public int Brake, Power, Ats, B67, Cars; }
 
         delegate void VoidFn();
         delegate void IntFn(int value);
-        delegate void SpecFn(Spec spec);
+        delegate void VehicleSpecFn(Vehicle vehicle);
         delegate Output ElapseFn(State state, IntPtr panel, IntPtr sound);
         delegate void BeaconFn(BeaconRecord beacon);
 
@@ -142,7 +142,7 @@ namespace Footplate.OpenBve.Bench
             keyUp = (IntFn)entry("KeyUp", typeof(IntFn));
             elapse = (ElapseFn)entry("Elapse", typeof(ElapseFn));
             setBeacon = (BeaconFn)entry("SetBeaconData", typeof(BeaconFn));
-            ((SpecFn)entry("SetVehicleSpec", typeof(SpecFn)))(new Spec { Brake = 8, Power = 5, Cars = 1 });
+            ((VehicleSpecFn)entry("SetVehicleSpec", typeof(VehicleSpecFn)))(new Vehicle { Brake = 8, Power = 5, Cars = 1 });
         }
 
         public override void Initialize(int mode) { initialize(mode); }

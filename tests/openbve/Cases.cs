@@ -74,7 +74,7 @@ namespace Footplate.OpenBve.Tests
             Recorded();
             var cases = new[] {
                 /* what, the .NET calls, the native calls they make */
-                Tuple.Create("Load and the specification", (Action<IRuntime>)(r =>
+                Tuple.Create("Load and the vehicle\'s notches", (Action<IRuntime>)(r =>
                     r.SetVehicleSpecs(new VehicleSpecs(5, BrakeTypes.AutomaticAirBrake, 8, false, 4))),
                     new[] { "SetVehicleSpec 8 5" }),
                 Tuple.Create("start modes: on service, on emergency, off emergency, and a number openBVE does not name",
