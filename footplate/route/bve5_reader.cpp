@@ -426,13 +426,13 @@ private:
             double t = 0;
             if (arrival == "p")
                 st.stops = false;
-            else if (!arrival.empty() && !Clock(arrival, t))
+            else if (!arrival.empty() && !ParseColonClock(arrival, 3, t))
                 b_.Error(file, n, "the arrival " + Quoted(fields[2]) + " is not a time (hh:mm:ss) or P");
             else if (!arrival.empty())
                 st.arrivalS = t;
             if (departure == "t")
                 st.terminal = true;
-            else if (!departure.empty() && !Clock(departure, t))
+            else if (!departure.empty() && !ParseColonClock(departure, 3, t))
                 b_.Error(file, n, "the departure " + Quoted(fields[3]) + " is not a time (hh:mm:ss) or T");
             else if (!departure.empty())
                 st.departureS = t;
@@ -445,24 +445,6 @@ private:
                 b_.Error(file, n, "the signal flag " + Quoted(fields[6]) + " is not 0 or 1");
             stations_[Lower(fields[0])] = std::move(st);
         }
-    }
-
-    /* hh:mm:ss, s since midnight. */
-    static bool Clock(const std::string& s, double& seconds)
-    {
-        double parts[3] = {0, 0, 0};
-        int n = 0;
-        size_t start = 0;
-        for (size_t i = 0; i <= s.size(); ++i) {
-            if (i == s.size() || s[i] == ':') {
-                if (n == 3 || !ParseNumber(s.substr(start, i - start), parts[n]) || parts[n] < 0)
-                    return false;
-                ++n;
-                start = i + 1;
-            }
-        }
-        seconds = parts[0] * 3600 + parts[1] * 60 + parts[2];
-        return n == 3;
     }
 
     void Include(int from, const std::string& name)

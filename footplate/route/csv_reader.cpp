@@ -113,22 +113,8 @@ std::vector<std::string> Arguments(std::string_view text, bool rw)
 bool ParseTime(std::string_view s, double& seconds)
 {
     s = Trim(s);
-    const size_t colon = s.find(':');
-    if (colon != std::string_view::npos) {
-        double parts[3] = {0, 0, 0};
-        int n = 0;
-        size_t start = 0;
-        for (size_t i = 0; i <= s.size(); ++i) {
-            if (i == s.size() || s[i] == ':') {
-                if (n == 3 || !ParseNumber(s.substr(start, i - start), parts[n]) || parts[n] < 0)
-                    return false;
-                ++n;
-                start = i + 1;
-            }
-        }
-        seconds = parts[0] * 3600 + parts[1] * 60 + parts[2];
-        return n >= 2;
-    }
+    if (s.find(':') != std::string_view::npos)
+        return ParseColonClock(s, 2, seconds);
     const size_t point = s.find('.');
     int32_t hours = 0;
     if (!ParseWhole(s.substr(0, point), hours) || hours < 0 || s.substr(0, point).find('-') != std::string_view::npos)

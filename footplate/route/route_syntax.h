@@ -72,6 +72,25 @@ inline bool ParseWhole(std::string_view s, int32_t& value)
     return ec == std::errc() && end == s.data() + s.size();
 }
 
+/* A time of day written "hh:mm:ss" (or, with fewest 2, also "hh:mm"): s since
+   midnight; false for anything else. */
+inline bool ParseColonClock(std::string_view s, int fewest, double& seconds)
+{
+    double parts[3] = {0, 0, 0};
+    int n = 0;
+    size_t start = 0;
+    for (size_t i = 0; i <= s.size(); ++i) {
+        if (i == s.size() || s[i] == ':') {
+            if (n == 3 || !ParseNumber(s.substr(start, i - start), parts[n]) || parts[n] < 0)
+                return false;
+            ++n;
+            start = i + 1;
+        }
+    }
+    seconds = parts[0] * 3600 + parts[1] * 60 + parts[2];
+    return n >= fewest;
+}
+
 /* A number as a message shows it: the shortest text that reads back as it. */
 inline std::string NumberText(double v)
 {
