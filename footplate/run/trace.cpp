@@ -92,6 +92,12 @@ void TraceSink::OnFrame(const FrameState& f)
     *p++ = ',';
     p = PutFixed(p, f.lineSpeedKmh, 3);
     *p++ = ',';
+    if (routeMet_.empty()) {
+        /* Most frames meet nothing of the route. */
+        *p++ = '\n';
+        file_.Write(row_.data(), static_cast<size_t>(p - row_.data()));
+        return;
+    }
     file_.Write(row_.data(), static_cast<size_t>(p - row_.data()));
     /* Of any length, so written apart from the row's room. */
     file_.Write(Field(routeMet_) + "\n");
