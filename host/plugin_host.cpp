@@ -281,10 +281,14 @@ int32_t PluginHost::GetPluginVersion() { return lib_->GetPluginVersion(); }
 
 void PluginHost::SetVehicleSpec(int32_t brakeNotches, int32_t powerNotches)
 {
-    ATS_VEHICLESPEC vehicle{brakeNotches, powerNotches, 0, 0, 1};
+    SetVehicleSpec(ATS_VEHICLESPEC{brakeNotches, powerNotches, 0, 0, 1});
+}
+
+void PluginHost::SetVehicleSpec(const ATS_VEHICLESPEC& vehicle)
+{
     if (calls_)
         calls_->VehicleSpec(vehicle);
-    Invoke("SetVehicleSpec", {brakeNotches, powerNotches}, [&] { lib_->SetVehicleSpec(vehicle); });
+    Invoke("SetVehicleSpec", {vehicle.brakeNotchCount, vehicle.powerNotchCount}, [&] { lib_->SetVehicleSpec(vehicle); });
 }
 
 void PluginHost::Initialize(int32_t mode) { Call("Initialize", {mode}, [&] { lib_->Initialize(mode); }); }

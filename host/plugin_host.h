@@ -97,7 +97,8 @@ public:
     void Load();
     void Dispose();
     int32_t GetPluginVersion();
-    void SetVehicleSpec(int32_t brakeNotches, int32_t powerNotches);
+    void SetVehicleSpec(int32_t brakeNotches, int32_t powerNotches);   /* ATS and B67 notch 0, one car */
+    void SetVehicleSpec(const ATS_VEHICLESPEC& vehicle);
     void Initialize(int32_t brakeMode);
     ATS_OUTPUTHANDLES Elapse();
     void SetPower(int32_t notch);

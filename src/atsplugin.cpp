@@ -12,6 +12,7 @@
 #include "misc.h"
 #include "powercontrol.h"
 #include "speedcontrol.h"
+#include "tools.h"
 #include "traction.h"
 #include "traincontrol.h"
 #include "vigilance.h"
@@ -30,6 +31,7 @@ int32_t* gPanel = memPanelReserve;
 int32_t* gSound = memSoundReserve;
 
 static bool    trainspecsSet = false;   /* SetVehicleSpec has come at least once */
+static bool    framesBegun = false;     /* an Elapse has come since Load */
 static int32_t initBrake = 1;           /* start-up brake mode of the last Initialize */
 
 /* Brings the host's array into use, with the reserve's contents. */
@@ -51,6 +53,8 @@ void ATSCALL Load()
     }
     gPanel = memPanelReserve;
     gSound = memSoundReserve;
+    framesBegun = false;
+    ForgetHeldLoops();
 }
 
 void ATSCALL Dispose()
@@ -85,6 +89,7 @@ void ATSCALL Initialize(int32_t brakeMode)
     gPanel = memPanelReserve;
     gSound = memSoundReserve;
     initBrake = brakeMode;
+    ForgetHeldLoops();      /* the modules start again: what they play now is theirs to say */
     if (!trainspecsSet)
         return;     /* held over until SetVehicleSpec brings the notch counts */
 
@@ -116,6 +121,7 @@ ATS_OUTPUTHANDLES ATSCALL Elapse(ATS_VEHICLESTATE state, int32_t* panel, int32_t
     AdoptArray(gPanel, panel, memPanelReserve);
     AdoptArray(gSound, sound, memSoundReserve);
     gState = state;
+    ResumeHeldLoops();
 
     PowerControl();
     AnimateWindshield();
@@ -124,6 +130,10 @@ ATS_OUTPUTHANDLES ATSCALL Elapse(ATS_VEHICLESTATE state, int32_t* panel, int32_t
     CheckSpeed(gState.trainSpeed);
     RunMiscellaneous();
     RunTraction();
+    if (!framesBegun) {
+        framesBegun = true;
+        HoldFirstFrameLoops();
+    }
     return gHandles;
 }
 

@@ -7,6 +7,10 @@
 
 #include <cmath>
 
+/* The first frame's loops at full volume, held back until the next frame; a write by a module drops its hold. */
+static bool loopHeld[ATS_ARRAY_SIZE];
+static bool anyLoopHeld = false;
+
 int32_t ClockDiff(int32_t now, int32_t then)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(then));
@@ -99,8 +103,36 @@ void SetPanel(int32_t element, int32_t value)
 
 void SetSound(int32_t sound, int32_t command)
 {
-    if (IsFitted(sound))
+    if (IsFitted(sound)) {
         gSound[sound] = command;
+        loopHeld[sound] = false;
+    }
+}
+
+void HoldFirstFrameLoops()
+{
+    for (int i = 0; i < ATS_ARRAY_SIZE; ++i)
+        if (gSound[i] == ATS_SOUND_PLAYLOOP) {
+            gSound[i] = ATS_SOUND_STOP;
+            loopHeld[i] = anyLoopHeld = true;
+        }
+}
+
+void ResumeHeldLoops()
+{
+    if (!anyLoopHeld)
+        return;
+    for (int i = 0; i < ATS_ARRAY_SIZE; ++i)
+        if (loopHeld[i])
+            gSound[i] = ATS_SOUND_PLAYLOOP;
+    ForgetHeldLoops();
+}
+
+void ForgetHeldLoops()
+{
+    for (bool& held : loopHeld)
+        held = false;
+    anyLoopHeld = false;
 }
 
 int32_t ToInt(double value)

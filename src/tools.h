@@ -52,6 +52,17 @@ inline bool IsFitted(int32_t index) { return index >= 0 && index < 256; }
 void SetPanel(int32_t element, int32_t value);
 void SetSound(int32_t sound, int32_t command);
 
+/* A loop at full volume (0) written in the plug-in's first frame would never
+   start in a host that acts on a sound only when its value changes and keeps
+   its copy of the array from 0 (openBVE with a Win32 plug-in). So the first
+   frame ends with stop in place of each such loop (HoldFirstFrameLoops), and
+   the next frame begins by starting again each one that no module has written
+   since (ResumeHeldLoops): the sound starts one frame late in every host.
+   ForgetHeldLoops drops them, for a new start. */
+void HoldFirstFrameLoops();
+void ResumeHeldLoops();
+void ForgetHeldLoops();
+
 /* The same, for the element or sound named by a key's first value. */
 inline void SetPanelOpt(OptionKey key, int32_t value) { SetPanel(Opt(key), value); }
 inline void SetSoundOpt(OptionKey key, int32_t command) { SetSound(Opt(key), command); }

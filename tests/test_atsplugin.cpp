@@ -130,3 +130,44 @@ TEST(Frame, OnlyAMoveOffNeutralStartsTheStartUpTest)
     host->SetReverser(-1);
     EXPECT_EQ(host->Sound(2), ATS_SOUND_PLAYLOOP);
 }
+
+TEST(Frame, ALoopStartedByTheFirstFrameBeginsInTheSecond)
+{
+    /* A host that acts on a sound only when its value changes, with its copy of the array at 0, would never
+       start a loop at full volume written in the first frame: it is stop there and the loop from the next. */
+    const int32_t HORN = 2;
+    struct Case {
+        const char* why;
+        void (*beforeFirstFrame)(PluginHost&);
+        void (*betweenFrames)(PluginHost&);
+        int32_t second;   /* the horn in the second frame */
+    } cases[] = {
+        {"the start-up test, the reverser moved off before the first frame",
+         [](PluginHost& h) { h.SetReverser(1); }, [](PluginHost&) {}, ATS_SOUND_PLAYLOOP},
+        {"an AWS warning from a beacon passed before the first frame",
+         [](PluginHost& h) { h.SetBeaconData(44000, 0, 0); }, [](PluginHost&) {}, ATS_SOUND_PLAYLOOP},
+        {"acknowledged between the frames: the module's stop stands",
+         [](PluginHost& h) { h.SetReverser(1); }, [](PluginHost& h) { h.KeyPress(0); }, ATS_SOUND_STOP},
+        {"a new start between the frames: the modules begin again, silent",
+         [](PluginHost& h) { h.SetReverser(1); }, [](PluginHost& h) { h.Initialize(0); }, ATS_SOUND_STOP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        PluginHost host("SafetyTest=1\nSafetySystem=1\nAWSAlrm.wav=2\nAWSAckn.key=0\n");
+        host.SetVehicleSpec(N, P);
+        host.Initialize(0);
+        c.beforeFirstFrame(host);
+        host.Elapse();
+        EXPECT_EQ(host.Sound(HORN), ATS_SOUND_STOP);
+        c.betweenFrames(host);
+        host.Step(20);
+        EXPECT_EQ(host.Sound(HORN), c.second);
+        host.Step(20);
+        EXPECT_EQ(host.Sound(HORN), c.second) << "and so it stays";
+    }
+    /* After the first frame a loop is written as it comes. */
+    auto host = StartTrain("SafetyTest=1\nAWSAlrm.wav=2\n");
+    host->SetReverser(1);
+    host->Step(20);
+    EXPECT_EQ(host->Sound(2), ATS_SOUND_PLAYLOOP);
+}

@@ -729,7 +729,13 @@ private:
                                              SIGNAL_TYPE_LIST + "; give a custom signal's section with Track.Section");
                 return;
             }
-            b_.Section(at, e.file, e.line, known->aspects, false);
+            /* Track.Signal Aspects; (unused); X; ...: a signal at X offset 0 is drawn nowhere. */
+            double x = 0;
+            if (args.size() > 2 && !args[2].empty() && !ParseNumber(args[2], x)) {
+                b_.Error(e.file, e.line, p.written + ": the X offset " + Quoted(args[2]) + " is not a number");
+                return;
+            }
+            b_.Section(at, e.file, e.line, known->aspects, false, x == 0);
             return;
         }
         case Command::Station:

@@ -54,6 +54,7 @@ struct RouteSection {
     std::vector<int> aspects;/* index-based: a_k shown with k sections ahead free, the last with more */
     bool             valueBased = false; /* shows the least aspect above the section ahead's, else the last */
     RouteSource      source;
+    bool             invisible = false;  /* a signal drawn nowhere (no X offset): openBVE's train does not enter it */
 };
 
 struct RouteBeacon {

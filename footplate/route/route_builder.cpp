@@ -51,11 +51,12 @@ void RouteBuilder::Error(int file, int line, const std::string& message)
     errors_.push_back(Found{file, line, where + ": error: " + message});
 }
 
-void RouteBuilder::Section(double atM, int file, int line, std::vector<int> aspects, bool valueBased)
+void RouteBuilder::Section(double atM, int file, int line, std::vector<int> aspects, bool valueBased, bool invisible)
 {
     Command c{atM, Kind::Section, file, line};
     c.detail = aspects_.size();
     c.valueBased = valueBased;
+    c.invisible = invisible;
     aspects_.push_back(std::move(aspects));
     commands_.push_back(c);
 }
@@ -122,7 +123,8 @@ RouteReading RouteBuilder::Finish(RouteFormat format)
         switch (c.kind) {
         case Kind::Section:
             r.sections.push_back(RouteSection{static_cast<int>(r.sections.size()), c.atM,
-                                              std::move(aspects_[c.detail]), c.valueBased, Source(c, i)});
+                                              std::move(aspects_[c.detail]), c.valueBased, Source(c, i),
+                                              c.invisible});
             break;
         case Kind::Beacon: {
             const int current = static_cast<int>(r.sections.size()) - 1;

@@ -36,7 +36,7 @@ public:
 
     /* The commands, in file order. relativeSection: 0 the section the beacon
        stands in, 1 the next, ..., NEXT_STOP_ASPECT. */
-    void Section(double atM, int file, int line, std::vector<int> aspects, bool valueBased);
+    void Section(double atM, int file, int line, std::vector<int> aspects, bool valueBased, bool invisible = false);
     void Beacon(double atM, int file, int line, int32_t type, int relativeSection, int32_t data);
     void Station(double atM, int file, int line, RouteStation station);
     void Stop(double atM, int file, int line, RouteStop stop);  /* a stop point of the last station before it */
@@ -57,6 +57,7 @@ private:
         double  value = 0;             /* limit: km/h */
         size_t  detail = 0;            /* section: its aspects; station: the station; stop: the stop point */
         bool    valueBased = false;
+        bool    invisible = false;     /* section: its signal stands at no X offset */
     };
 
     struct Found {

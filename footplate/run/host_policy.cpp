@@ -3,6 +3,8 @@
 */
 #include "host_policy.h"
 
+#include <cmath>
+
 namespace footplate {
 
 namespace {
@@ -14,6 +16,10 @@ constexpr int64_t OPENBVE_WRAP_MS = 2073600000;
 /* The modes Initialize takes. */
 constexpr int32_t BVE_SERVICE = 0, BVE_EMERGENCY = 1, BVE_RELEASED = 2;
 constexpr int32_t OPENBVE_SERVICE = -1, OPENBVE_EMERGENCY = 0, OPENBVE_EMERGENCY_NO_SAFETY = 1;
+
+/* openBVE's B67 notch is this share of the brake notches, rounded half to even (.NET's Math.Round). The
+   default floating-point rounding mode rounds half to even, which std::nearbyint follows. */
+constexpr double B67_SHARE = 0.7;
 
 /* The sound command the simulator leaves after a play-once: "go on as you are". */
 constexpr int32_t SOUND_CONTINUE = 2;
@@ -30,7 +36,14 @@ const HostPolicy BVE_HOST{"bve",
                           false,
                           DAY_MS,
                           false,
-                          true};
+                          true,
+                          DepartureRule::StoodAndDue,
+                          false,
+                          true,
+                          false,
+                          false,
+                          false,
+                          false};
 
 const HostPolicy OPENBVE_HOST{"openbve",
                               1,
@@ -42,7 +55,14 @@ const HostPolicy OPENBVE_HOST{"openbve",
                               true,
                               OPENBVE_WRAP_MS,
                               true,
-                              false};
+                              false,
+                              DepartureRule::ReachedAndDue,
+                              true,
+                              false,
+                              true,
+                              true,
+                              true,
+                              true};
 
 int32_t HostPolicy::DriverBrakeAt(int32_t mode, int32_t brakeNotches) const
 {
@@ -66,6 +86,16 @@ std::string HostPolicy::Refusal(const ATS_OUTPUTHANDLES& output, const int32_t* 
         return "ConstantSpeed is " + std::to_string(output.constantSpeed) +
                ", which openBVE refuses (it takes 0, 1 or 2)";
     return {};
+}
+
+ATS_VEHICLESPEC HostPolicy::VehicleSpec(int32_t brakeNotches, int32_t powerNotches, int32_t atsNotch,
+                                        int32_t b67Notch, bool holdBrake, int32_t cars) const
+{
+    if (atsNotch < 0)
+        atsNotch = derivesNotches ? (holdBrake ? 2 : 1) : 0;
+    if (b67Notch < 0)
+        b67Notch = derivesNotches ? static_cast<int32_t>(std::nearbyint(B67_SHARE * brakeNotches)) : 0;
+    return {brakeNotches, powerNotches, atsNotch, b67Notch, cars};
 }
 
 const HostPolicy* HostPolicyNamed(std::string_view name)

@@ -21,6 +21,14 @@ namespace footplate {
 /* Where a start mode puts the driver's brake handle. */
 enum class StartBrake { Released, Service, Emergency };
 
+/* When a station's departure signal, held at danger, clears. */
+enum class DepartureRule {
+    StoodAndDue,      /* BVE: once the train has stood at the stop point and the departure time has come */
+    ReachedAndDue,    /* openBVE: while the train's front is at or beyond the stop point less its backward
+                         tolerance and the clock has reached the departure time less 15 s (the arrival time
+                         when the station has no departure time) */
+};
+
 /* A start mode as a scenario names it, what Initialize is given and where it puts the driver's brake. */
 struct StartMode {
     const char* name;
@@ -38,6 +46,17 @@ struct HostPolicy {
     int64_t clockWrapMs;                 /* the time of day given to Elapse counts from 0 up to this, ms */
     bool    refusesBadOutputs;           /* a sound value or ConstantSpeed it does not accept ends the run */
     bool    reverserAfterJump;           /* SetReverser is sent again after a jump */
+    DepartureRule departure;             /* when a held departure signal clears */
+    bool    invisibleSignals;            /* a section whose signal stands at no X offset is never entered */
+    bool    routeRainBeacons;            /* a CSV or RW route's Track.Rain reaches the plug-in as beacons */
+    bool    startFromRouteStart;         /* on a route the train is built at 0 m and moved to its start,
+                                            passing every beacon between; at a station's stop point the
+                                            doors open in the first frame and close at departure */
+    bool    derivesNotches;              /* AtsNotch and B67Notch come from the brake notches when the
+                                            scenario gives none */
+    bool    soundCopyFromZero;           /* the host's copy of the sound array starts at 0, so a loop at
+                                            full volume (0) written in the first frame never starts */
+    bool    emergencyReleaseViaService;  /* from emergency the brake goes first to full service N */
 
     /* The driver's brake handle after Initialize(mode): N+1, N, or released (also for a mode the host
        has no name for). */
@@ -45,6 +64,11 @@ struct HostPolicy {
     /* Why openBVE would refuse this frame's outputs (empty: it accepts them): the first sound value
        other than -10000 to 0, 1 or 2, or a ConstantSpeed other than 0, 1 or 2. */
     std::string Refusal(const ATS_OUTPUTHANDLES& output, const int32_t* sound) const;
+    /* The vehicle spec sent at the start: the notches, the ATS and B67 notches (the scenario's, else derived
+       where the host derives them: AtsNotch 1, 2 with a hold brake; B67Notch 0.7 N rounded half to even),
+       and the cars. atsNotch or b67Notch below 0: not given. */
+    ATS_VEHICLESPEC VehicleSpec(int32_t brakeNotches, int32_t powerNotches, int32_t atsNotch, int32_t b67Notch,
+                                bool holdBrake, int32_t cars) const;
 };
 
 extern const HostPolicy BVE_HOST;

@@ -11,18 +11,23 @@ namespace footplate {
 
 namespace {
 
-/* The cars the host gives the train (SetVehicleSpec): its stop point at a station. */
-constexpr int TRAIN_CARS = 1;
+/* openBVE clears a held departure signal this long before the departure time, s. */
+constexpr double OPENBVE_DEPARTURE_LEAD_S = 15;
+
+/* The beacon type a route makes from Track.Rain. */
+constexpr int32_t RAIN_BEACON = 21;
 
 /* Below this speed a train stands, km/h. */
 constexpr double STANDING_KMH = 1e-9;
 
 } // namespace
 
-Line::Line(const Scenario& s) : route_(&s.route), holds_(&s.signals), aspects_(s.route.sections.size(), 0)
+Line::Line(const Scenario& s)
+    : route_(&s.route), host_(s.host), holds_(&s.signals), aspects_(s.route.sections.size(), 0), frontM_(s.startLocationM)
 {
+    clockS_ = s.startClockMs / 1000.0;
     for (const RouteStation& station : s.route.stations) {
-        StationState st{&station, station.stops ? StopPointFor(station, TRAIN_CARS) : nullptr};
+        StationState st{&station, station.stops ? StopPointFor(station, s.cars) : nullptr};
         if (st.stop != nullptr && station.forcedRedSignal) {
             /* The departure signal: the first section that begins beyond the stop point. */
             for (const RouteSection& section : s.route.sections)
@@ -55,8 +60,21 @@ std::vector<size_t> Line::Update(int64_t nowMs, double clockS, double locationM,
         }
     }
     clockS_ = clockS;
+    frontM_ = locationM;
     Recompute(nowMs);
     return arrived;
+}
+
+bool Line::DepartureHeld(const StationState& st) const
+{
+    const RouteStation& station = *st.station;
+    if (host_->departure == DepartureRule::StoodAndDue)
+        return !(st.stood && (!station.departureS || clockS_ >= *station.departureS));
+    /* openBVE: the departure time less its lead, else the arrival time; a station with neither holds by
+       place alone. */
+    const std::optional<double> due = station.departureS ? std::optional<double>(*station.departureS - OPENBVE_DEPARTURE_LEAD_S)
+                                                         : station.arrivalS;
+    return (due && clockS_ < *due) || frontM_ < st.stop->atM - st.stop->backwardM;
 }
 
 void Line::Recompute(int64_t nowMs)
@@ -66,11 +84,9 @@ void Line::Recompute(int64_t nowMs)
     /* Held aspects first: -1 where a section follows the rule. */
     std::vector<int32_t>& held = held_;
     held.assign(n, -1);
-    for (const StationState& st : stations_) {
-        const std::optional<double>& departure = st.station->departureS;
-        if (st.heldSection >= 0 && !(st.stood && (!departure || clockS_ >= *departure)))
+    for (const StationState& st : stations_)
+        if (st.heldSection >= 0 && DepartureHeld(st))
             held[static_cast<size_t>(st.heldSection)] = 0;
-    }
     for (const SignalHold& h : *holds_)
         if (nowMs >= h.fromMs && nowMs < h.untilMs)
             held[static_cast<size_t>(h.section)] = h.aspect;
@@ -115,12 +131,21 @@ int Line::SectionAt(double m) const
     return it == sections.begin() ? 0 : static_cast<int>(it - sections.begin()) - 1;
 }
 
+int Line::CurrentSection(double m) const
+{
+    int section = SectionAt(m);
+    if (host_->invisibleSignals)
+        while (section > 0 && route_->sections[static_cast<size_t>(section)].invisible)
+            --section;
+    return section;
+}
+
 BeaconSignal Line::Signal(const RouteBeacon& b, double locationM) const
 {
     int section = b.section;
     if (section == NEXT_STOP_ASPECT) {
-        /* The next section ahead of the beacon that shows danger now. */
-        for (size_t i = static_cast<size_t>(SectionAt(b.atM)) + 1; i < aspects_.size(); ++i)
+        /* The next section ahead of the train's that shows danger now. */
+        for (size_t i = static_cast<size_t>(CurrentSection(b.atM)) + 1; i < aspects_.size(); ++i)
             if (aspects_[i] == 0) {
                 section = static_cast<int>(i);
                 break;
@@ -156,6 +181,64 @@ double Line::LimitOver(double rearM, double frontM) const
             least = l.kmh;
     }
     return least;
+}
+
+RouteStart StationStart(const Route& route, int cars)
+{
+    if (route.stations.empty() || !route.stations.front().stops)
+        return {nullptr, 0, std::nullopt};
+    const RouteStation& station = route.stations.front();
+    const RouteStop* stop = StopPointFor(station, cars);
+    if (stop == nullptr)
+        return {nullptr, 0, std::nullopt};
+    std::optional<double> clock = station.arrivalS;
+    if (!clock && station.departureS)
+        clock = *station.departureS - station.standS;
+    return {&station, stop->atM, clock};
+}
+
+void StartWhereHostDoes(Scenario& s, bool locationGiven, bool clockGiven)
+{
+    const RouteStart start = StationStart(s.route, s.cars);
+    if (start.station == nullptr)
+        return;
+    if (!locationGiven)
+        s.startLocationM = start.atM;
+    if (!clockGiven && start.clockS && *start.clockS >= 0)
+        s.startClockMs = static_cast<int32_t>(std::llround(std::fmod(*start.clockS, 86400.0) * 1000));
+}
+
+StartPlan PlanStart(const Scenario& s)
+{
+    StartPlan plan;
+    const double at = s.startLocationM;
+    plan.fromM = at;
+    const bool onRoute = !s.routeName.empty();
+    if (s.host->startFromRouteStart && onRoute)
+        plan.fromM = 0;
+    if (s.host->backAndForthAtStart)
+        plan.moves = {plan.fromM - s.carLengthM, plan.fromM};
+    if (plan.fromM != at)
+        plan.moves.push_back(at);
+    if (!s.host->startFromRouteStart || !onRoute)
+        return plan;
+    const RouteStart start = StationStart(s.route, s.cars);
+    const RouteStop* stop = start.station ? StopPointFor(*start.station, s.cars) : nullptr;
+    if (stop == nullptr || start.station->doors == DOORS_NONE || !Line::StandsAt(*stop, at, s.startSpeedKmh))
+        return plan;
+    plan.doors = start.station->doors;
+    const double clockS = s.startClockMs / 1000.0;
+    double closeS = clockS + start.station->standS;
+    if (start.station->departureS)
+        closeS = std::max(closeS, *start.station->departureS);
+    plan.doorsCloseMs = static_cast<int64_t>(std::llround((closeS - clockS) * 1000));
+    return plan;
+}
+
+bool ReachesPlugin(const RouteBeacon& b, const Route& route, const HostPolicy& host)
+{
+    const bool madeFromRain = b.type == RAIN_BEACON && b.source.line == 0 && route.format != RouteFormat::Bve5;
+    return host.routeRainBeacons || !madeFromRain;
 }
 
 } // namespace footplate

@@ -9,7 +9,10 @@
 **     while its window lasts;
 **   - the departure signal of a station that holds it at danger (the first
 **     section beginning after the station's stop point), which shows 0 until
-**     the train has stood at the stop point and the departure time has come;
+**     the train has stood at the stop point and the departure time has come
+**     (BVE), or while the clock is short of the departure time less 15 s or
+**     the train's front short of the stop point less its backward tolerance
+**     (openBVE);
 **   - the sections behind a section held at danger: the k-th section behind
 **     it shows its aspect a_k when index-based (its last when its list is
 **     shorter), the least of its aspects above the aspect of the section
@@ -17,15 +20,22 @@
 ** A section that can show only danger (buffer stops) is no train and holds
 ** nothing behind it.
 **
+** Under openBVE a section whose signal stands at no X offset is invisible:
+** the train never enters it, so its current section, the one SetSignal
+** reports and the one a "next section at danger" beacon searches from, is
+** the last visible section begun at or before its front.
+**
 ** The Line keeps a pointer to the scenario's route, which must outlive it.
 */
 #ifndef FOOTPLATE_LINE_H
 #define FOOTPLATE_LINE_H
 
+#include "host_policy.h"
 #include "route/route.h"
 #include "scenario.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +71,9 @@ public:
 
     /* The section the place lies in: the last begun at or before it. */
     int SectionAt(double m) const;
+    /* The section a train with its front at m is in, as the host counts it: SectionAt, or under openBVE the
+       last visible section begun at or before m. */
+    int CurrentSection(double m) const;
     int32_t Aspect(int section) const { return aspects_[static_cast<size_t>(section)]; }
     /* What a route beacon sends with the train's front at locationM. */
     BeaconSignal Signal(const RouteBeacon& b, double locationM) const;
@@ -78,15 +91,51 @@ public:
 private:
     void Recompute(int64_t nowMs);
 
+    /* Whether the station's departure signal is held at danger now. */
+    bool DepartureHeld(const StationState& st) const;
+
     const Route* route_;
+    const HostPolicy* host_;
     const std::vector<SignalHold>* holds_;
     std::vector<StationState> stations_;
     std::vector<int32_t> aspects_;     /* each section's aspect now */
     double clockS_ = 0;                /* the time of day of the last Update, s */
+    double frontM_ = 0;                /* the train's front at the last Update, m */
     std::vector<int32_t> held_;        /* Recompute's: each section's held aspect, -1 none (kept, so a frame
                                           allocates nothing) */
     std::vector<int> changed_;
 };
+
+/* Where openBVE starts a train on a route: the first station's stop point for the train's cars, with the
+   clock at its arrival time, else its departure time less its stand. */
+struct RouteStart {
+    const RouteStation* station;
+    double atM;                       /* m */
+    std::optional<double> clockS;     /* time of day, s; none when the station has neither time */
+};
+/* Null station when the route's first station has no stop point (or there is no station). */
+RouteStart StationStart(const Route& route, int cars);
+
+/* Where a scenario the host starts at the route's first station begins when it names no place or time:
+   openBVE's start (StationStart) for what it leaves out. */
+void StartWhereHostDoes(Scenario& s, bool locationGiven, bool clockGiven);
+
+/* How the host puts the train at its start before the first frame. */
+struct StartPlan {
+    double fromM = 0;                 /* where the train is built, m: nothing is passed on the way there */
+    std::vector<double> moves;        /* the front's places in turn, m, each reached sending every beacon
+                                         passed on the way */
+    int     doors = DOORS_NONE;       /* the side whose doors the host opens in the first frame */
+    int64_t doorsCloseMs = INT64_MAX; /* ms since the start at which it closes them */
+};
+/* BVE puts the train in place; openBVE moves it back one car length and forward again, and on a route
+   builds it at 0 m first and opens the doors of the station it starts at, closing them at the departure
+   time (the stand's end when that comes later or there is none). */
+StartPlan PlanStart(const Scenario& s);
+
+/* Whether a route beacon reaches the plug-in under the host: openBVE drops the rain beacons a CSV or RW
+   route makes from Track.Rain. */
+bool ReachesPlugin(const RouteBeacon& b, const Route& route, const HostPolicy& host);
 
 } // namespace footplate
 

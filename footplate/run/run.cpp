@@ -86,7 +86,8 @@ public:
         /* The route's beacons first, then the scenario's: stable, so at one place the route's come
            first, each in file order, forward or back. */
         for (const RouteBeacon& b : s.route.beacons)
-            beacons_.push_back({b.atM, &b, nullptr});
+            if (ReachesPlugin(b, s.route, *s.host))
+                beacons_.push_back({b.atM, &b, nullptr});
         for (const Beacon& b : s.beacons)
             beacons_.push_back({b.atM, nullptr, &b});
         std::stable_sort(beacons_.begin(), beacons_.end(),
@@ -129,6 +130,7 @@ private:
     void GatherDue(double from, double to);
     void ApplyDriver(double from, double to);
     void Observe(double from, double to);
+    void NoteSilentLoops();
     void ShowHandles();
     void ShowChannels();
     void CheckExpectations(double from, double to);
@@ -168,6 +170,8 @@ private:
     double locationM_ = 0;
     double pluginSpeedKmh_ = 0;          /* the speed of the last Elapse: what a beacon's handler sees */
     int32_t driverBrake_ = 0, driverPower_ = 0, driverReverser_ = 0;
+    bool doorsOpen_ = false;
+    int64_t doorsCloseMs_ = NEVER;       /* when the host closes the doors it opened at the start, ms */
     ATS_OUTPUTHANDLES output_{};
     ATS_OUTPUTHANDLES shown_{};          /* the handles the log last showed */
     Causes causes_;                      /* who holds each handle after the last frame */
@@ -233,7 +237,8 @@ std::string Runner::Seen(const Condition& c) const
 
 void Runner::Start()
 {
-    host_.SetVehicleSpec(s_.brakeNotches, s_.powerNotches);
+    host_.SetVehicleSpec(
+        s_.host->VehicleSpec(s_.brakeNotches, s_.powerNotches, s_.atsNotch, s_.b67Notch, s_.holdBrake, s_.cars));
     host_.Initialize(s_.startMode);
     driverBrake_ = s_.host->DriverBrakeAt(s_.startMode, s_.brakeNotches);
     driverPower_ = 0;
@@ -246,12 +251,15 @@ void Runner::Start()
     host_.state.routeLocation = locationM_;
     host_.state.trainSpeed = static_cast<float>(speedKmh_);
     host_.state.clockMs = s_.startClockMs;
-    if (s_.host->backAndForthAtStart) {
-        /* openBVE places the train by moving it back one car length and forward again: a beacon
-           within that length behind the front is sent twice, backwards and then forwards. */
-        const double at = locationM_;
-        MoveThrough(at - s_.carLengthM);
-        MoveThrough(at);
+    /* openBVE places the train by moving it back one car length and forward again (a beacon within that
+       length behind the front is sent twice, backwards and then forwards), on a route from 0 m. */
+    const StartPlan plan = PlanStart(s_);
+    locationM_ = plan.fromM;
+    for (double m : plan.moves)
+        MoveThrough(m);
+    if (plan.doors != DOORS_NONE) {
+        Perform(ActionKind::Doors, 1, "host opens the doors of the station it starts at", 0);
+        doorsCloseMs_ = plan.doorsCloseMs;
     }
 }
 
@@ -340,6 +348,9 @@ void Runner::Perform(ActionKind action, int32_t value, const std::string& text, 
             host_.SetPower(driverPower_ = value);
         break;
     case ActionKind::Brake:
+        /* openBVE takes the brake out of emergency to full service first. */
+        if (s_.host->emergencyReleaseViaService && driverBrake_ > s_.brakeNotches && value < s_.brakeNotches)
+            host_.SetBrake(driverBrake_ = s_.brakeNotches);
         if (value != driverBrake_)
             host_.SetBrake(driverBrake_ = value);
         break;
@@ -352,10 +363,15 @@ void Runner::Perform(ActionKind action, int32_t value, const std::string& text, 
     case ActionKind::KeyUp: host_.KeyUp(value); break;
     case ActionKind::Horn: host_.HornBlow(value + s_.host->hornBase); break;
     case ActionKind::Doors:
-        if (value)
-            host_.DoorOpen();
-        else
-            host_.DoorClose();
+        /* The simulator tells the plug-in when the doors go from all closed to open and back, not of a
+           command that leaves them as they are. */
+        if ((value != 0) != doorsOpen_) {
+            doorsOpen_ = value != 0;
+            if (doorsOpen_)
+                host_.DoorOpen();
+            else
+                host_.DoorClose();
+        }
         break;
     case ActionKind::Ignore:
         if (auto_)
@@ -419,7 +435,7 @@ void Runner::FollowLine(double from, double to)
    train enters another section). */
 void Runner::SendSignal()
 {
-    const int section = line_->SectionAt(locationM_);
+    const int section = line_->CurrentSection(locationM_);
     const int32_t aspect = line_->Aspect(section);
     if (aspect == signalAspect_ && (section == signalSection_ || !s_.host->signalOnEveryEntry))
         return;
@@ -512,6 +528,17 @@ void Runner::Observe(double from, double to)
     ShowChannels();
     CheckExpectations(from, to);
     WatchConditions();
+}
+
+/* openBVE acts on a sound only when its value changes, and its copy of the array starts at 0: a loop at full
+   volume written in the first frame never starts there. */
+void Runner::NoteSilentLoops()
+{
+    for (size_t i = firstSound_; i < channelIndex_.size(); ++i)
+        if (host_.Sound(channelIndex_[i]) == ATS_SOUND_PLAYLOOP)
+            Emit(EventKind::Driver, "openBVE never starts " + s_.fitting.channels[i].name +
+                                        ": it loops from the first frame, where openBVE's copy of the sound "
+                                        "array already holds 0, so it stays silent until the plug-in stops it");
 }
 
 /* One line for the handles that changed, or whose holders did: "brake 9 (driver 0): AWS; power 0 (driver 4): doors". */
@@ -633,6 +660,10 @@ RunSummary Runner::Run()
             FollowLine(from, locationM_);
         if (frame_ > 0)
             SendBeacons(from, locationM_);
+        if (nowMs_ >= doorsCloseMs_) {
+            doorsCloseMs_ = NEVER;
+            Perform(ActionKind::Doors, 0, "host closes the doors at the departure time", 0);
+        }
         if (auto_)
             DriveAuto();
         ApplyDriver(from, locationM_);
@@ -644,6 +675,8 @@ RunSummary Runner::Run()
                         "frame " + std::to_string(frame_) + " (" + Fixed(nowMs_ / 1000.0, 3) + " s): " + refused +
                             "; openBVE would no longer trust the plug-in");
         pluginSpeedKmh_ = host_.state.trainSpeed;
+        if (frame_ == 0 && s_.host->soundCopyFromZero)
+            NoteSilentLoops();
         Observe(from, locationM_);
         FrameState f{frame_,
                      nowMs_ / 1000.0,

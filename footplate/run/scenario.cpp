@@ -7,6 +7,8 @@
 */
 #include "scenario.h"
 
+#include "line.h"
+
 #include "common/files.h"
 #include "beacons.h"
 #include "common/numbers.h"
@@ -32,7 +34,9 @@ const std::vector<std::string> SIGNAL_FIELDS = {"section", "at_m", "aspect", "fr
 const std::vector<std::string> AUTO_DRIVER_FIELDS = {"mode", "reaction_s", "margin_kmh", "service_notch", "dwell_s"};
 const std::vector<std::string> TRAIN_FIELDS = {"config",       "brake_notches", "power_notches",
                                                "start",        "acceleration",  "deceleration",
-                                               "emergency_deceleration", "resistance", "car_length_m"};
+                                               "emergency_deceleration", "resistance", "car_length_m",
+                                               "cars",         "hold_brake",    "ats_notch",
+                                               "b67_notch"};
 const std::vector<std::string> RUN_FIELDS = {"host", "frame_ms", "duration_s", "start_clock", "start_location_m",
                                              "start_speed_kmh"};
 const std::vector<std::string> BEACON_FIELDS = {"at_m", "type", "signal", "data"};
@@ -136,6 +140,7 @@ private:
     double NonNegative(const toml::node& node, const std::string& field) const;
     double Within(const toml::node& node, const std::string& field, double lo, double hi) const;
     int64_t Integer(const toml::node& node, const std::string& field, int64_t lo, int64_t hi) const;
+    bool Flag(const toml::node& node, const std::string& field) const;
     double NotAtStart(const toml::node& node, const std::string& what) const;
     /* Every text of the document comes through these two, as the file wrote it (see toml_guard.h). */
     std::string String(const toml::node& node, const std::string& field) const;
@@ -236,6 +241,14 @@ double Reader::NotAtStart(const toml::node& node, const std::string& what) const
         Fail(node, "\"at_m\" " + Shortest(at) + " is where the train stands at the start (start_location_m " +
                        Shortest(s_.startLocationM) + "), a place it never passes: " + what);
     return at;
+}
+
+bool Reader::Flag(const toml::node& node, const std::string& field) const
+{
+    auto b = node.as_boolean();
+    if (!b)
+        Fail(node, Quote(field) + " must be true or false");
+    return b->get();
 }
 
 std::string Reader::String(const toml::node& node, const std::string& field) const
@@ -471,6 +484,14 @@ void Reader::ReadTrain(const toml::table& t)
     }
     if (auto n = t.get("car_length_m"))
         s_.carLengthM = Within(*n, "car_length_m", 1, 1000);
+    if (auto n = t.get("cars"))
+        s_.cars = static_cast<int32_t>(Integer(*n, "cars", 1, 255));
+    if (auto n = t.get("hold_brake"))
+        s_.holdBrake = Flag(*n, "hold_brake");
+    if (auto n = t.get("ats_notch"))
+        s_.atsNotch = static_cast<int32_t>(Integer(*n, "ats_notch", 0, s_.brakeNotches + 1));
+    if (auto n = t.get("b67_notch"))
+        s_.b67Notch = static_cast<int32_t>(Integer(*n, "b67_notch", 0, s_.brakeNotches + 1));
     if (auto n = t.get("acceleration"))
         s_.acceleration = Within(*n, "acceleration", 0, HIGHEST_RATE);
     if (auto n = t.get("deceleration"))
@@ -664,12 +685,8 @@ void Reader::DriverTrigger(const toml::table& t, const std::string& trigger, Dri
     for (const char* option : {"once", "after_s"})
         if (auto n = t.get(option); n && d.trigger != Trigger::When)
             Fail(*n, Quote(option) + " goes with a \"when\" trigger");
-    if (auto n = t.get("once")) {
-        auto b = n->as_boolean();
-        if (!b)
-            Fail(*n, "\"once\" must be true or false");
-        d.once = b->get();
-    }
+    if (auto n = t.get("once"))
+        d.once = Flag(*n, "once");
     if (auto n = t.get("after_s"))
         d.afterMs = Milliseconds(*n, "after_s");
 
@@ -822,6 +839,10 @@ Scenario Reader::Read()
 
     if (auto n = doc.get("route"))
         ReadRoute(Table(*n, "route"));
+    if (s_.host->startFromRouteStart && !s_.routeName.empty()) {
+        auto run = doc["run"];
+        StartWhereHostDoes(s_, run["start_location_m"].node() != nullptr, run["start_clock"].node() != nullptr);
+    }
     if (auto n = doc.get("signal")) {
         if (s_.routeName.empty())
             Fail(*n, "a [[signal]] holds a signal of the route: the scenario needs [route] file = \"...\"");

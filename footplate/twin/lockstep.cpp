@@ -83,12 +83,12 @@ void Lockstep::Check(const char* entry, std::initializer_list<int32_t> args, con
                                  frames_);
 }
 
-void Lockstep::SetVehicleSpec(int32_t brakeNotches, int32_t powerNotches)
+void Lockstep::SetVehicleSpec(const ATS_VEHICLESPEC& vehicle)
 {
-    host_.SetVehicleSpec(brakeNotches, powerNotches);
+    host_.SetVehicleSpec(vehicle);
     if (twin_) {
-        twin_->SetVehicleSpec(brakeNotches, powerNotches);
-        Check("SetVehicleSpec", {brakeNotches, powerNotches});
+        twin_->SetVehicleSpec(vehicle);
+        Check("SetVehicleSpec", {vehicle.brakeNotchCount, vehicle.powerNotchCount});
     }
 }
 

@@ -40,7 +40,8 @@ public:
 
     /* The calls, to the library and then to the copy; each throws
        LockstepDifference when the outputs then differ. */
-    void SetVehicleSpec(int32_t brakeNotches, int32_t powerNotches);
+    void SetVehicleSpec(int32_t brakeNotches, int32_t powerNotches) { SetVehicleSpec({brakeNotches, powerNotches, 0, 0, 1}); }
+    void SetVehicleSpec(const ATS_VEHICLESPEC& vehicle);
     void Initialize(int32_t brakeMode);
     void SetPower(int32_t notch);
     void SetBrake(int32_t notch);

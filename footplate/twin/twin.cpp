@@ -115,10 +115,7 @@ Twin::~Twin()
     ::Dispose();
 }
 
-void Twin::SetVehicleSpec(int32_t brakeNotches, int32_t powerNotches)
-{
-    ::SetVehicleSpec(ATS_VEHICLESPEC{brakeNotches, powerNotches, 0, 0, 1});
-}
+void Twin::SetVehicleSpec(const ATS_VEHICLESPEC& vehicle) { ::SetVehicleSpec(vehicle); }
 
 void Twin::Initialize(int32_t brakeMode) { ::Initialize(brakeMode); }
 

@@ -38,7 +38,7 @@ public:
 
     /* The entry points, as PluginHost calls them; Elapse passes the copy's
        own panel and sound arrays, which start as the host's do (all 0). */
-    void SetVehicleSpec(int32_t brakeNotches, int32_t powerNotches);
+    void SetVehicleSpec(const ATS_VEHICLESPEC& vehicle);
     void Initialize(int32_t brakeMode);
     ATS_OUTPUTHANDLES Elapse(const ATS_VEHICLESTATE& state);
     void SetPower(int32_t notch);

@@ -1338,7 +1338,7 @@ TEST_F(RunTest, EachWayOpenBveDrivesAPluginDifferentlyIsOneCase)
          {"Initialize 0", "SetPower 0", "SetBrake 8", "SetReverser 0", "SetBrake 0", "SetSignal 4",
           "Elapse 28800000 50.000 360.000", "SetSignal 4", "Elapse 28801000 150.000 360.000", "SetSignal 4",
           "Elapse 28802000 250.000 360.000"},
-         {"Initialize 0", "SetPower 0", "SetBrake 9", "SetReverser 0", "SetBrake 0", "SetSignal 4",
+         {"Initialize 0", "SetPower 0", "SetBrake 9", "SetReverser 0", "SetBrake 8", "SetBrake 0", "SetSignal 4",
           "Elapse 28800000 50.000 360.000", "Elapse 28801000 150.000 360.000", "Elapse 28802000 250.000 360.000"}},
         {"the start: openBVE moves the train back a car length and forward, passing a beacon behind it twice",
          "[train]\nstart = 0\ncar_length_m = 25\n[run]\nframe_ms = 1000\nduration_s = 1\nstart_location_m = 100\n"
