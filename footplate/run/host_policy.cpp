@@ -47,7 +47,7 @@ const HostPolicy BVE_HOST{"bve",
 
 const HostPolicy OPENBVE_HOST{"openbve",
                               1,
-                              {{"service", OPENBVE_SERVICE, StartBrake::Service},
+                              {{"service", OPENBVE_SERVICE, StartBrake::B67, 1},
                                {"emergency", OPENBVE_EMERGENCY, StartBrake::Emergency},
                                {"emergency-no-safety", OPENBVE_EMERGENCY_NO_SAFETY, StartBrake::Emergency}},
                               OPENBVE_SERVICE,
@@ -64,11 +64,27 @@ const HostPolicy OPENBVE_HOST{"openbve",
                               true,
                               true};
 
+/* openBVE's B67 notch: its share of the brake notches, rounded half to even. */
+static int32_t B67Of(int32_t brakeNotches) { return static_cast<int32_t>(std::nearbyint(B67_SHARE * brakeNotches)); }
+
 int32_t HostPolicy::DriverBrakeAt(int32_t mode, int32_t brakeNotches) const
 {
     for (const StartMode& m : startModes)
         if (m.initialize == mode)
-            return m.brake == StartBrake::Emergency ? brakeNotches + 1 : m.brake == StartBrake::Service ? brakeNotches : 0;
+            switch (m.brake) {
+            case StartBrake::Emergency: return brakeNotches + 1;
+            case StartBrake::Service: return brakeNotches;
+            case StartBrake::B67: return B67Of(brakeNotches);
+            case StartBrake::Released: return 0;
+            }
+    return 0;
+}
+
+int32_t HostPolicy::DriverReverserAt(int32_t mode) const
+{
+    for (const StartMode& m : startModes)
+        if (m.initialize == mode)
+            return m.reverser;
     return 0;
 }
 
@@ -94,7 +110,7 @@ ATS_VEHICLESPEC HostPolicy::VehicleSpec(int32_t brakeNotches, int32_t powerNotch
     if (atsNotch < 0)
         atsNotch = derivesNotches ? (holdBrake ? 2 : 1) : 0;
     if (b67Notch < 0)
-        b67Notch = derivesNotches ? static_cast<int32_t>(std::nearbyint(B67_SHARE * brakeNotches)) : 0;
+        b67Notch = derivesNotches ? B67Of(brakeNotches) : 0;
     return {brakeNotches, powerNotches, atsNotch, b67Notch, cars};
 }
 

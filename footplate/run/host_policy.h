@@ -18,8 +18,9 @@
 
 namespace footplate {
 
-/* Where a start mode puts the driver's brake handle. */
-enum class StartBrake { Released, Service, Emergency };
+/* Where a start mode puts the driver's brake handle: released, full service N, openBVE's B67 notch
+   (0.7 N rounded half to even), or emergency N+1. */
+enum class StartBrake { Released, Service, B67, Emergency };
 
 /* When a station's departure signal, held at danger, clears. */
 enum class DepartureRule {
@@ -29,11 +30,12 @@ enum class DepartureRule {
                          when the station has no departure time) */
 };
 
-/* A start mode as a scenario names it, what Initialize is given and where it puts the driver's brake. */
+/* A start mode as a scenario names it, what Initialize is given and where it puts the driver's handles. */
 struct StartMode {
     const char* name;
     int32_t     initialize;
     StartBrake  brake;
+    int32_t     reverser = 0;   /* openBVE's start in service has the reverser forward */
 };
 
 struct HostPolicy {
@@ -58,9 +60,11 @@ struct HostPolicy {
                                             full volume (0) written in the first frame never starts */
     bool    emergencyReleaseViaService;  /* from emergency the brake goes first to full service N */
 
-    /* The driver's brake handle after Initialize(mode): N+1, N, or released (also for a mode the host
-       has no name for). */
+    /* The driver's brake handle after Initialize(mode): N+1, N, the B67 notch, or released (also for a mode
+       the host has no name for). */
     int32_t DriverBrakeAt(int32_t mode, int32_t brakeNotches) const;
+    /* The driver's reverser after Initialize(mode). */
+    int32_t DriverReverserAt(int32_t mode) const;
     /* Why openBVE would refuse this frame's outputs (empty: it accepts them): the first sound value
        other than -10000 to 0, 1 or 2, or a ConstantSpeed other than 0, 1 or 2. */
     std::string Refusal(const ATS_OUTPUTHANDLES& output, const int32_t* sound) const;

@@ -242,7 +242,7 @@ void Runner::Start()
     host_.Initialize(s_.startMode);
     driverBrake_ = s_.host->DriverBrakeAt(s_.startMode, s_.brakeNotches);
     driverPower_ = 0;
-    driverReverser_ = 0;
+    driverReverser_ = s_.host->DriverReverserAt(s_.startMode);
     host_.SetPower(driverPower_);
     host_.SetBrake(driverBrake_);
     host_.SetReverser(driverReverser_);
