@@ -235,6 +235,9 @@ TEST_F(RunTest, EveryUnusableScenarioIsNamedWithFileAndLineAndRunsNothing)
          "s.toml:4: error: \"start\" cannot be \"released\" under host = \"openbve\": its start modes are \"service\", "
          "\"emergency\" or \"emergency-no-safety\""},
         {"a host with no policy", "[run]\nhost = \"bve6\"\n", "s.toml:2: error: \"host\" must be \"bve\" or \"openbve\", not \"bve6\""},
+        {"a B67 notch beyond the emergency brake", "[train]\nbrake_notches = 7\nb67_notch = 9\n",
+         "s.toml:3: error: \"b67_notch\" must be from 0 to 8, not 9"},
+        {"a hold brake that is no flag", "[train]\nhold_brake = 1\n", "s.toml:2: error: \"hold_brake\" must be true or false"},
         {"a configuration that is not there", "[train]\nconfig = \"missing.cfg\"\n",
          "s.toml:2: error: the configuration \"missing.cfg\" cannot be found (looked for missing.cfg)"},
         {"a beacon where the train stands at the start, which it never passes",
@@ -1316,16 +1319,22 @@ TEST_F(RunTest, EachWayOpenBveDrivesAPluginDifferentlyIsOneCase)
 {
     Write("ATS.cfg", RECORDING_CONFIG);
     Write("two.csv", "With Track\n100, .Sig 4\n200, .Sig 4\n");
+    /* Ashby's like: a door-side beacon short of the stop point, the starter held until 08:00:20 less 15 s. */
+    const std::string station = "With Track\n50, .Beacon 31;0;0;0\n100, .Sta A;;08.0020;;L;1;;;30\n";
+    Write("station.csv", station + "100, .Stop 0;5;5;0\n140, .Beacon 30;0;1;0\n150, .Sig 4;;-3\n");
+    Write("far-stop.csv", station + "147, .Stop 0;5;5;0\n140, .Beacon 30;0;1;0\n150, .Sig 4;;-3\n");
+    Write("rain.csv", "With Track\n100, .Rain 50\n");
     struct Case {
         const char* reason;
         std::string scenario;
         std::vector<std::string> bve, openbve;   /* the calls each host makes */
     } cases[] = {
-        {"horns: openBVE numbers them from 1",
+        {"horns: openBVE numbers them from 1; its start in service has the brake at 0.7 N, rounded, and the "
+         "reverser forward",
          "[run]\nframe_ms = 1000\nduration_s = 1\n[[driver]]\nat_s = 0\nhorn = 2\n",
          {"Initialize 2", "SetPower 0", "SetBrake 0", "SetReverser 0", "HornBlow 2", "Elapse 28800000 0.000 0.000",
           "Elapse 28801000 0.000 0.000"},
-         {"Initialize -1", "SetPower 0", "SetBrake 8", "SetReverser 0", "HornBlow 3", "Elapse 28800000 0.000 0.000",
+         {"Initialize -1", "SetPower 0", "SetBrake 6", "SetReverser 1", "HornBlow 3", "Elapse 28800000 0.000 0.000",
           "Elapse 28801000 0.000 0.000"}},
         {"start modes: openBVE's emergency is its 0", "[train]\nstart = \"emergency\"\n[run]\nframe_ms = 1000\nduration_s = 1\n",
          {"Initialize 1", "SetPower 0", "SetBrake 9", "SetReverser 0", "Elapse 28800000 0.000 0.000",
@@ -1347,6 +1356,50 @@ TEST_F(RunTest, EachWayOpenBveDrivesAPluginDifferentlyIsOneCase)
           "Elapse 28801000 100.000 0.000"},
          {"Initialize 0", "SetPower 0", "SetBrake 9", "SetReverser 0", "SetBeaconData 21 0 0", "SetBeaconData 21 0 0",
           "Elapse 28800000 100.000 0.000", "Elapse 28801000 100.000 0.000"}},
+        {"the start on a route: openBVE builds the train at 0 m and moves it to the first station's stop point "
+         "at its time, sending the beacons between, opens the station's doors in the first frame and closes them "
+         "at the departure time",
+         "[train]\nstart = 0\n[run]\nframe_ms = 10000\nduration_s = 30\n[route]\nfile = \"station.csv\"\n",
+         {"Initialize 0", "SetPower 0", "SetBrake 8", "SetReverser 0", "SetSignal 4", "Elapse 28800000 0.000 0.000",
+          "Elapse 28810000 0.000 0.000", "Elapse 28820000 0.000 0.000", "Elapse 28830000 0.000 0.000"},
+         {"Initialize 0", "SetPower 0", "SetBrake 9", "SetReverser 0", "SetBeaconData 31 4 0", "DoorOpen",
+          "SetSignal 4", "Elapse 28790000 100.000 0.000", "Elapse 28800000 100.000 0.000",
+          "Elapse 28810000 100.000 0.000", "DoorClose", "Elapse 28820000 100.000 0.000"}},
+        {"a held departure signal: openBVE clears it 15 s before the departure time once the front has reached "
+         "the stop point less its tolerance; BVE only once the train has stood there and the time has come",
+         "[train]\nstart = 0\nresistance = 0\n[run]\nframe_ms = 1000\nduration_s = 1\nstart_location_m = 130\n"
+         "start_clock = \"08:00:10\"\nstart_speed_kmh = 36\n[route]\nfile = \"station.csv\"\n"
+         "[[driver]]\nat_s = 0\nbrake = 0\n",
+         {"Initialize 0", "SetPower 0", "SetBrake 8", "SetReverser 0", "SetBrake 0", "SetSignal 4",
+          "Elapse 28810000 130.000 36.000", "SetBeaconData 30 0 0", "Elapse 28811000 140.000 36.000"},
+         {"Initialize 0", "SetPower 0", "SetBrake 9", "SetReverser 0", "SetBeaconData 31 4 0", "SetBrake 8",
+          "SetBrake 0", "SetSignal 4", "Elapse 28810000 130.000 36.000", "SetBeaconData 30 4 0",
+          "Elapse 28811000 140.000 36.000"}},
+        {"a held departure signal: openBVE holds it while the front is short of the stop point less its tolerance",
+         "[train]\nstart = 0\nresistance = 0\n[run]\nframe_ms = 1000\nduration_s = 1\nstart_location_m = 130\n"
+         "start_clock = \"08:00:10\"\nstart_speed_kmh = 36\n[route]\nfile = \"far-stop.csv\"\n"
+         "[[driver]]\nat_s = 0\nbrake = 0\n",
+         {"Initialize 0", "SetPower 0", "SetBrake 8", "SetReverser 0", "SetBrake 0", "SetSignal 4",
+          "Elapse 28810000 130.000 36.000", "SetBeaconData 30 0 0", "Elapse 28811000 140.000 36.000"},
+         {"Initialize 0", "SetPower 0", "SetBrake 9", "SetReverser 0", "SetBeaconData 31 4 0", "SetBrake 8",
+          "SetBrake 0", "SetSignal 4", "Elapse 28810000 130.000 36.000", "SetBeaconData 30 0 0",
+          "Elapse 28811000 140.000 36.000"}},
+        {"an invisible signal (Track.Sig with no X offset): openBVE's train does not enter its section, so "
+         "SetSignal keeps to the section before",
+         "[train]\nstart = 0\nresistance = 0\n[run]\nframe_ms = 1000\nduration_s = 1\nstart_location_m = 95\n"
+         "start_speed_kmh = 36\n[route]\nfile = \"two.csv\"\n[[signal]]\nsection = 2\naspect = 0\n"
+         "[[driver]]\nat_s = 0\nbrake = 0\n",
+         {"Initialize 0", "SetPower 0", "SetBrake 8", "SetReverser 0", "SetBrake 0", "SetSignal 4",
+          "Elapse 28800000 95.000 36.000", "SetSignal 1", "Elapse 28801000 105.000 36.000"},
+         {"Initialize 0", "SetPower 0", "SetBrake 9", "SetReverser 0", "SetBrake 8", "SetBrake 0", "SetSignal 4",
+          "Elapse 28800000 95.000 36.000", "Elapse 28801000 105.000 36.000"}},
+        {"Track.Rain: BVE sends the route's rain beacon, openBVE drops it",
+         "[train]\nstart = 0\nresistance = 0\n[run]\nframe_ms = 1000\nduration_s = 1\nstart_location_m = 95\n"
+         "start_speed_kmh = 36\n[route]\nfile = \"rain.csv\"\n[[driver]]\nat_s = 0\nbrake = 0\n",
+         {"Initialize 0", "SetPower 0", "SetBrake 8", "SetReverser 0", "SetBrake 0", "SetSignal 4",
+          "Elapse 28800000 95.000 36.000", "SetBeaconData 21 4 50", "Elapse 28801000 105.000 36.000"},
+         {"Initialize 0", "SetPower 0", "SetBrake 9", "SetReverser 0", "SetBrake 8", "SetBrake 0", "SetSignal 4",
+          "Elapse 28800000 95.000 36.000", "Elapse 28801000 105.000 36.000"}},
         {"the clock past midnight: BVE's is the time of day, openBVE's counts on",
          "[train]\nstart = 0\n[run]\nframe_ms = 1000\nduration_s = 1\nstart_clock = \"23:59:59\"\n",
          {"Initialize 0", "SetPower 0", "SetBrake 8", "SetReverser 0", "Elapse 86399000 0.000 0.000",
@@ -1406,4 +1459,52 @@ TEST_F(RunTest, OpenBveRefusesASoundValueItDoesNotTakeAndTheRunEnds)
     /* BVE takes it as it comes. */
     Write("s.toml", "[run]\nframe_ms = 500\nduration_s = 5\n");
     EXPECT_EQ(Run("s.toml", BAD_SOUND_PLUGIN).status, 0);
+}
+
+TEST_F(RunTest, TheVehicleSpecCarriesTheNotchesTheHostDerivesUnlessTheScenarioGivesThem)
+{
+    struct Case {
+        const char* reason;
+        const char* train;
+        const char* host;
+        const char* spec;   /* SetVehicleSpec in the call list */
+    } cases[] = {
+        {"BVE: no ATS or B67 notch, one car", "", "bve", "SetVehicleSpec 8 5 0 0 1"},
+        {"openBVE: ATS notch 1, B67 0.7 N rounded", "brake_notches = 7\n", "openbve", "SetVehicleSpec 7 5 1 5 1"},
+        {"openBVE with a hold brake: ATS notch 2; the cars", "hold_brake = true\ncars = 4\n", "openbve",
+         "SetVehicleSpec 8 5 2 6 4"},
+        {"openBVE rounds half to even: 0.7 x 15 is 10", "brake_notches = 15\n", "openbve", "SetVehicleSpec 15 5 1 10 1"},
+        {"the scenario's own win", "ats_notch = 3\nb67_notch = 4\n", "bve", "SetVehicleSpec 8 5 3 4 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        Write("s.toml", std::string("[train]\n") + c.train + "[run]\nhost = \"" + c.host + "\"\nduration_s = 0.02\n");
+        ASSERT_EQ(Run("s.toml --calls list.txt").status, 0);
+        const std::vector<std::string> calls = Lines(ReadFile(Path("list.txt")));
+        EXPECT_NE(std::find(calls.begin(), calls.end(), c.spec), calls.end()) << ReadFile(Path("list.txt"));
+    }
+}
+
+TEST_F(RunTest, UnderOpenBveALoopWrittenInTheFirstFrameIsSaidToStaySilent)
+{
+    /* openBVE acts on a sound only when it changes, from a copy at 0: the recording plug-in leaves its sound 0
+       at 0 (loop at full volume) from the first frame. */
+    Write("ATS.cfg", RECORDING_CONFIG);
+    const std::string note = "openBVE never starts AWSAlrm.wav: it loops from the first frame";
+    Write("s.toml", "[run]\nhost = \"openbve\"\nframe_ms = 20\nduration_s = 0.04\n");
+    Result r = Run("s.toml", RECORDING_PLUGIN);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(note), std::string::npos) << r.out;
+    Write("s.toml", "[run]\nframe_ms = 20\nduration_s = 0.04\n");
+    r = Run("s.toml", RECORDING_PLUGIN);
+    EXPECT_EQ(r.out.find("never starts"), std::string::npos) << "BVE starts it: " << r.out;
+
+    /* openBVE's start in service has the reverser forward, which starts the start-up test before the first
+       frame: the plug-in sounds its horn from the second. */
+    Write("ATS.cfg", std::string(CONFIG) + "SafetyTest=1\n");
+    Write("s.toml", "[run]\nhost = \"openbve\"\nframe_ms = 20\nduration_s = 0.04\n");
+    r = Run("s.toml");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("never starts"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("   0.020 s     0.0 m   0.0 km/h  AWSAlrm.wav loop\n"), std::string::npos) << r.out;
 }
