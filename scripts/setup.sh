@@ -6,7 +6,9 @@
 # fuzzing and sanitizer runtimes, Chromium for the report's browser check, and
 # zip and cmark-gfm (the reference pages as HTML) for the release archive,
 # and Mono (its C# compiler, its runtime, and the class libraries the
-# openBVE adapter's tests use) for the openBVE adapter.
+# openBVE adapter's tests use) for the openBVE adapter, with the class
+# libraries openBVE's own host needs in the comparison test (mono-devel:
+# System.Drawing, System.Xml, Microsoft.CSharp).
 # Does nothing when all is there.
 set -euo pipefail
 
@@ -17,6 +19,7 @@ packages=(
   libcli11-dev libtomlplusplus-dev nlohmann-json3-dev libbenchmark-dev
   clang libclang-rt-14-dev chromium zip unzip cmark-gfm
   mono-mcs mono-runtime libmono-system-core4.0-cil libmono-system-numerics4.0-cil
+  mono-devel
 )
 
 missing=()
