@@ -23,9 +23,9 @@ constexpr double STANDING_KMH = 1e-9;
 } // namespace
 
 Line::Line(const Scenario& s)
-    : route_(&s.route), host_(s.host), holds_(&s.signals), aspects_(s.route.sections.size(), 0), frontM_(s.startLocationM)
+    : route_(&s.route), host_(s.host), holds_(&s.signals), aspects_(s.route.sections.size(), 0),
+      clockS_(s.startClockMs / 1000.0), frontM_(s.startLocationM)
 {
-    clockS_ = s.startClockMs / 1000.0;
     for (const RouteStation& station : s.route.stations) {
         StationState st{&station, station.stops ? StopPointFor(station, s.cars) : nullptr};
         if (st.stop != nullptr && station.forcedRedSignal) {
@@ -72,8 +72,9 @@ bool Line::DepartureHeld(const StationState& st) const
         return !(st.stood && (!station.departureS || clockS_ >= *station.departureS));
     /* openBVE: the departure time less its lead, else the arrival time; a station with neither holds by
        place alone. */
-    const std::optional<double> due = station.departureS ? std::optional<double>(*station.departureS - OPENBVE_DEPARTURE_LEAD_S)
-                                                         : station.arrivalS;
+    std::optional<double> due = station.arrivalS;
+    if (station.departureS)
+        due = *station.departureS - OPENBVE_DEPARTURE_LEAD_S;
     return (due && clockS_ < *due) || frontM_ < st.stop->atM - st.stop->backwardM;
 }
 

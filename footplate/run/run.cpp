@@ -538,7 +538,7 @@ void Runner::NoteSilentLoops()
         if (host_.Sound(channelIndex_[i]) == ATS_SOUND_PLAYLOOP)
             Emit(EventKind::Driver, "openBVE never starts " + s_.fitting.channels[i].name +
                                         ": it loops from the first frame, where openBVE's copy of the sound "
-                                        "array already holds 0, so it stays silent until the plug-in stops it");
+                                        "array already holds 0, so it stays silent until the plug-in writes another value");
 }
 
 /* One line for the handles that changed, or whose holders did: "brake 9 (driver 0): AWS; power 0 (driver 4): doors". */
