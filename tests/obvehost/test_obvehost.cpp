@@ -49,6 +49,11 @@ const char* const SET_ASIDE[] = {
     "carries beyond the plug-in's arguments (handles, door states, its own messages), not a call",
 };
 
+/* What footplate run does not model, which the scripts keep clear of rather than set aside: openBVE brings
+   its signals up to date once a second (the tool every frame), so no script passes a beacon within a second
+   of a signal's change; a train past a held signal is told the aspect its section would show without it (the
+   tool tells the held one), so no script passes a signal at danger; openBVE's doors follow the train's door
+   mode (a door command toggles them), so no script works the doors. */
 struct Train {
     const char* name;           /* the example's folder, and the script's name */
     int brakeNotches, powerNotches;
