@@ -232,6 +232,7 @@ OutputFile::OutputFile(const fs::path& path, const std::string& name) : target_(
         own_.clear();
         Fail("cannot be written: " + Reason(lastError));
     }
+    mark_ = MarkForRemoval(own_);
 #if defined(_WIN32)
     file_ = _fdopen(fd, "wb");
 #else
@@ -267,18 +268,23 @@ void OutputFile::Discard()
         fs::remove(own_, ec);
         own_.clear();
     }
+    UnmarkForRemoval(mark_);
+    mark_ = NO_MARK;
 }
 
 void OutputFile::Fail(const std::string& what)
 {
     Discard();
+    if (failure_.empty())
+        failure_ = what;
     throw Error(name_, 0, what);
 }
 
 void OutputFile::Write(const char* data, size_t size)
 {
+    /* After a failure every later use says what failed first (a full disk), not that the file is closed. */
     if (file_ == nullptr)
-        Fail("cannot be written: it is closed");
+        Fail(failure_.empty() ? "cannot be written: it is closed" : failure_);
     if (std::fwrite(data, 1, size, file_) != size)
         Fail("cannot be written: " + Reason(errno));
 }
@@ -286,7 +292,7 @@ void OutputFile::Write(const char* data, size_t size)
 void OutputFile::Commit()
 {
     if (file_ == nullptr)
-        Fail("cannot be written: it is closed");
+        Fail(failure_.empty() ? "cannot be written: it is closed" : failure_);
     if (std::fflush(file_) != 0 || std::ferror(file_))
         Fail("cannot be written: " + Reason(errno));
 #if !defined(_WIN32)
@@ -308,6 +314,8 @@ void OutputFile::Commit()
         Fail("cannot be written: " + Reason(errno));
 #endif
     own_.clear();
+    UnmarkForRemoval(mark_);
+    mark_ = NO_MARK;
 }
 
 bool StandardOutputWritten(std::string& error)

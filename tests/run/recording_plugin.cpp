@@ -6,7 +6,8 @@
 ** the key presses. Built without SetBeaconData (FOOTPLATE_LACK_BEACON) it is
 ** a plug-in that lacks an entry point; with RECORDED_VERSION, one that reports
 ** another interface generation; with FOOTPLATE_BAD_SOUND, one that writes the
-** sound value 3, which openBVE refuses, to sound 7 in its third frame.
+** sound value 3, which openBVE refuses, to sound 7 in its third frame; with
+** FOOTPLATE_CRASH, one that writes through a null pointer in its third frame.
 */
 #include "atsplugin.h"
 
@@ -62,6 +63,11 @@ ATSEXPORT ATS_OUTPUTHANDLES ATSCALL Elapse(ATS_VEHICLESTATE s, int32_t* panel, i
 #if defined(FOOTPLATE_BAD_SOUND)
     if (++frames == 3)
         sound[7] = 3;
+#elif defined(FOOTPLATE_CRASH)
+    /* Both volatile, so that the compiler neither knows the pointer nor drops the store. */
+    volatile int32_t* volatile nowhere = nullptr;
+    if (++frames == 3)
+        *nowhere = 1;
 #else
     ++frames;
 #endif

@@ -904,6 +904,8 @@ TEST_F(RunTest, AnOutputThatCannotBeWrittenWholeIsAnError)
          "/dev/full: error: cannot be written: No space left on device\n"},
         {"the report onto a full disk", "run s.toml --plugin train/ATS.dll --no-causes --report /dev/full --quiet", 2,
          "/dev/full: error: cannot be written: No space left on device\n"},
+        {"the call list onto a full disk", "run s.toml --plugin train/ATS.dll --no-causes --calls /dev/full --quiet", 2,
+         "/dev/full: error: cannot be written: No space left on device\n"},
         {"a trace far too long for the disk", "run long.toml --plugin train/ATS.dll --no-causes --trace /dev/full", 2,
          "/dev/full: note: the trace will take about 102 GB (1728000001 frames)\n"
          "/dev/full: error: cannot be written: No space left on device\n"},
