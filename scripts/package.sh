@@ -51,7 +51,7 @@ html_page() { # markdown file, html file
     cat release/page-head.html
     printf '</head><body>\n'
     cmark-gfm --extension table --extension autolink --extension strikethrough "$1" |
-      sed -E 's/(href="[a-z]+)\.md(#|")/\1.html\2/g'
+      sed -E 's/(href="[a-z-]+)\.md(#|")/\1.html\2/g'
     printf '</body></html>\n'
   } >"$2"
 }
