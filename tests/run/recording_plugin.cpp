@@ -7,11 +7,12 @@
 ** a plug-in that lacks an entry point; with RECORDED_VERSION, one that reports
 ** another interface generation; with FOOTPLATE_BAD_SOUND, one that writes the
 ** sound value 3, which openBVE refuses, to sound 7 in its third frame; with
-** FOOTPLATE_CRASH, one that writes through a null pointer in its third frame.
+** FOOTPLATE_CRASH, one that writes to an address no process maps in its third frame.
 */
 #include "atsplugin.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -64,10 +65,11 @@ ATSEXPORT ATS_OUTPUTHANDLES ATSCALL Elapse(ATS_VEHICLESTATE s, int32_t* panel, i
     if (++frames == 3)
         sound[7] = 3;
 #elif defined(FOOTPLATE_CRASH)
-    /* Both volatile, so that the compiler neither knows the pointer nor drops the store. */
-    volatile int32_t* volatile nowhere = nullptr;
+    /* An address in the first page, which no process maps: a real fault, and not the null
+       pointer a sanitizer would report first. Volatile, so the compiler keeps the store. */
+    volatile uintptr_t nowhere = 16;
     if (++frames == 3)
-        *nowhere = 1;
+        *reinterpret_cast<volatile int32_t*>(nowhere) = 1;
 #else
     ++frames;
 #endif
