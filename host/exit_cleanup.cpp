@@ -17,6 +17,8 @@
 
 #if defined(_WIN32)
 #  include <windows.h>
+#  include <string>
+#  include <system_error>
 #else
 #  include <unistd.h>
 #endif
@@ -42,6 +44,11 @@ Slot slots[SLOTS];
 std::sig_atomic_t lastSerial = 0;
 /* The program's name for the line a handler writes. */
 const char* programName = "footplate";
+
+/* Libraries loaded at once from marked paths: a run loads one plug-in. */
+constexpr int LIBRARY_SLOTS = 8;
+/* Each loaded library, or null; written on the main thread only. */
+void* volatile libraries[LIBRARY_SLOTS];
 
 /* Removes every marked path, newest first: a folder's files go before the folder. */
 void RemoveMarked()
@@ -89,24 +96,101 @@ void SayWhy(const char* what)
 
 #if defined(_WIN32)
 
+/* The main thread, which a console event's handler suspends. */
+HANDLE mainThread = nullptr;
+/* How long a console event's handler waits for the libraries to unload, ms. */
+constexpr DWORD UNLOAD_WAIT_MS = 2000;
+/* A train folder's name: "footplate-PID-SERIAL-TICKS" (plugin_host.cpp). */
+constexpr char FOLDER_PREFIX[] = "footplate-";
+
+/* Unloads every marked library, then removes the marked paths. */
+void UnloadAndRemove()
+{
+    for (void* volatile& library : libraries) {
+        void* module = library;
+        library = nullptr;
+        if (module != nullptr)
+            FreeLibrary(static_cast<HMODULE>(module));
+    }
+    RemoveMarked();
+}
+
+DWORD WINAPI Unloader(void*)
+{
+    UnloadAndRemove();
+    return 0;
+}
+
 BOOL WINAPI ConsoleEvent(DWORD event)
 {
     SayWhy(event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? "stopped by Ctrl+C" : "stopped: its console closed");
-    RemoveMarked();
-    return FALSE;   /* the default handler then ends the process */
+    if (mainThread != nullptr)
+        SuspendThread(mainThread);
+    HANDLE unloader = CreateThread(nullptr, 0, Unloader, nullptr, 0, nullptr);
+    if (unloader == nullptr || WaitForSingleObject(unloader, UNLOAD_WAIT_MS) != WAIT_OBJECT_0)
+        RemoveMarked();   /* what the libraries do not hold, at least */
+    return FALSE;         /* the default handler then ends the process */
 }
 
 LONG WINAPI Crashed(EXCEPTION_POINTERS*)
 {
     SayWhy("crashed (in the plug-in, or in the program itself)");
-    RemoveMarked();
+    UnloadAndRemove();
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
 void Aborted(int)
 {
     SayWhy("aborted");
-    RemoveMarked();
+    UnloadAndRemove();
+}
+
+/* Whether the process of this number has ended (or never was). */
+bool ProcessEnded(DWORD pid)
+{
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (process == nullptr)
+        return GetLastError() == ERROR_INVALID_PARAMETER;   /* no such process; else not ours to judge */
+    DWORD code = 0;
+    const bool ended = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+    CloseHandle(process);
+    return ended;
+}
+
+/* Removes the train folders in the temporary folder whose processes no longer run. */
+void RemoveFoldersOfEndedRuns()
+{
+    std::error_code ec;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
+    if (ec)
+        return;
+    for (auto it = std::filesystem::directory_iterator(temporary, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(FOLDER_PREFIX, 0) != 0 || !it->is_directory(ec))
+            continue;
+        /* Exactly three numbers: no other program's folder, and none of the tests' own. */
+        unsigned long pid = 0;
+        int numbers = 0;
+        bool digit = false, shaped = true;
+        for (size_t i = sizeof FOLDER_PREFIX - 1; i <= name.size() && shaped; ++i) {
+            if (i == name.size() || name[i] == '-') {
+                shaped = digit;
+                ++numbers;
+                digit = false;
+            } else if (name[i] >= '0' && name[i] <= '9') {
+                if (numbers == 0)
+                    pid = pid * 10 + static_cast<unsigned long>(name[i] - '0');
+                digit = true;
+            } else {
+                shaped = false;
+            }
+        }
+        if (!shaped || numbers != 3 || pid == GetCurrentProcessId() || !ProcessEnded(pid))
+            continue;
+        std::error_code removed;
+        std::filesystem::remove_all(it->path(), removed);
+    }
 }
 
 #else
@@ -147,6 +231,9 @@ void RemoveLeftoversOnAbnormalExit(const char* program)
 {
     programName = program;
 #if defined(_WIN32)
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &mainThread, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+    RemoveFoldersOfEndedRuns();
     SetConsoleCtrlHandler(ConsoleEvent, TRUE);
     SetUnhandledExceptionFilter(Crashed);
     std::signal(SIGABRT, Aborted);
@@ -192,6 +279,22 @@ void UnmarkForRemoval(int mark)
     if (mark >= 0 && mark < SLOTS)
         slots[mark].serial = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+int MarkLoadedLibrary(void* module)
+{
+    for (int i = 0; i < LIBRARY_SLOTS; ++i)
+        if (libraries[i] == nullptr) {
+            libraries[i] = module;
+            return i;
+        }
+    return NO_MARK;
+}
+
+void UnmarkLoadedLibrary(int mark)
+{
+    if (mark >= 0 && mark < LIBRARY_SLOTS)
+        libraries[mark] = nullptr;
 }
 
 } // namespace footplate

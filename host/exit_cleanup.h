@@ -17,10 +17,22 @@
 **   UnmarkForRemoval  the path is no longer the handlers' to remove (it has
 **                   been removed, committed, or handed to the user).
 **
+**   MarkLoadedLibrary, UnmarkLoadedLibrary  (Windows) a library loaded from
+**                   a marked path: Windows deletes no file of a loaded
+**                   library, so the handlers unload it first.
+**
 ** The handlers remove the marked paths, newest first, with nothing but the
 ** system's file calls, say on standard error why the program ended, and end
 ** it as the signal would have (so a shell sees the signal, and a debugger the
 ** fault). Marks are made and cleared on the main thread only.
+**
+** On Windows a console event comes on a thread of its own while the main
+** thread runs on: the handler suspends the main thread and unloads the
+** libraries on a further thread that it waits for a bounded time (an unload
+** that would wait on a lock the suspended thread holds must not hang the
+** program). Whatever still cannot be removed, and what a process killed
+** outright leaves, is removed by the next program that installs the
+** handlers: a train folder whose process no longer runs.
 */
 #ifndef FOOTPLATE_EXIT_CLEANUP_H
 #define FOOTPLATE_EXIT_CLEANUP_H
@@ -35,6 +47,8 @@ constexpr int NO_MARK = -1;
 void RemoveLeftoversOnAbnormalExit(const char* program);
 int MarkForRemoval(const std::filesystem::path& path);
 void UnmarkForRemoval(int mark);
+int MarkLoadedLibrary(void* module);
+void UnmarkLoadedLibrary(int mark);
 
 } // namespace footplate
 

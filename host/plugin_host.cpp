@@ -89,6 +89,7 @@ struct PluginHost::Module {
 
 #if defined(_WIN32)
     HMODULE handle = nullptr;
+    int mark = NO_MARK;   /* the library, marked for unloading at an abnormal exit */
 #else
     void* handle = nullptr;
 #endif
@@ -108,6 +109,8 @@ struct PluginHost::Module {
             std::string reason = "Windows error " + std::to_string(GetLastError());
             throw PluginLoadError("cannot load " + path.string() + ": " + reason, "", reason);
         }
+        /* Windows removes no file of a loaded library: an abnormal exit unloads it first. */
+        mark = MarkLoadedLibrary(handle);
 #else
         /* dladdr reports the path as given here, so the plug-in finds its folder only from an absolute one. */
         handle = dlopen(fs::absolute(path).c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -154,6 +157,7 @@ struct PluginHost::Module {
     void Close()
     {
 #if defined(_WIN32)
+        UnmarkLoadedLibrary(mark);
         FreeLibrary(handle);
 #else
         dlclose(handle);
