@@ -82,7 +82,7 @@ protected:
     /* Waits until the run is under way: its train folder made and a frame written to the call list. */
     bool Running(pid_t pid)
     {
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 3000; ++i) {   /* up to 30 s: a loaded machine starts slowly */
             bool folder = !fs::is_empty(dir_ / "tmp");
             bool frames = false;
             for (const auto& entry : fs::directory_iterator(dir_))
