@@ -17,8 +17,10 @@
 
 #if defined(_WIN32)
 #  include <windows.h>
+#  include <iterator>
 #  include <string>
 #  include <system_error>
+#  include <vector>
 #else
 #  include <unistd.h>
 #endif
@@ -101,7 +103,9 @@ HANDLE mainThread = nullptr;
 /* How long a console event's handler waits for the libraries to unload, ms. */
 constexpr DWORD UNLOAD_WAIT_MS = 2000;
 /* A train folder's name: "footplate-PID-SERIAL-TICKS" (plugin_host.cpp). */
-constexpr char FOLDER_PREFIX[] = "footplate-";
+constexpr wchar_t FOLDER_PREFIX[] = L"footplate-";
+/* A process number has at most ten digits (32 bits). */
+constexpr size_t PID_DIGITS = 10;
 
 /* Unloads every marked library, then removes the marked paths. */
 void UnloadAndRemove()
@@ -166,27 +170,24 @@ void RemoveFoldersOfEndedRuns()
         return;
     for (auto it = std::filesystem::directory_iterator(temporary, ec); !ec && it != std::filesystem::directory_iterator();
          it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind(FOLDER_PREFIX, 0) != 0 || !it->is_directory(ec))
+        const std::wstring name = it->path().filename().native();
+        std::error_code kind;
+        if (name.rfind(FOLDER_PREFIX, 0) != 0 || !it->is_directory(kind))
             continue;
-        /* Exactly three numbers: no other program's folder, and none of the tests' own. */
-        unsigned long pid = 0;
-        int numbers = 0;
-        bool digit = false, shaped = true;
-        for (size_t i = sizeof FOLDER_PREFIX - 1; i <= name.size() && shaped; ++i) {
-            if (i == name.size() || name[i] == '-') {
-                shaped = digit;
-                ++numbers;
-                digit = false;
-            } else if (name[i] >= '0' && name[i] <= '9') {
-                if (numbers == 0)
-                    pid = pid * 10 + static_cast<unsigned long>(name[i] - '0');
-                digit = true;
-            } else {
-                shaped = false;
-            }
-        }
-        if (!shaped || numbers != 3 || pid == GetCurrentProcessId() || !ProcessEnded(pid))
+        /* Exactly three numbers, the first a process number: no other program's folder, and none of the tests' own. */
+        std::vector<std::wstring> numbers(1);
+        for (size_t i = std::size(FOLDER_PREFIX) - 1; i < name.size(); ++i)
+            if (name[i] == L'-')
+                numbers.emplace_back();
+            else
+                numbers.back() += name[i];
+        bool shaped = numbers.size() == 3 && numbers[0].size() <= PID_DIGITS;
+        for (const std::wstring& number : numbers)
+            shaped = shaped && !number.empty() && number.find_first_not_of(L"0123456789") == std::wstring::npos;
+        if (!shaped)
+            continue;
+        const unsigned long long pid = std::stoull(numbers[0]);
+        if (pid > MAXDWORD || pid == GetCurrentProcessId() || !ProcessEnded(static_cast<DWORD>(pid)))
             continue;
         std::error_code removed;
         std::filesystem::remove_all(it->path(), removed);
