@@ -23,6 +23,8 @@ const footplate::AddCommand SUBCOMMANDS[] = {
 
 int main(int argc, char** argv)
 {
+    /* An interrupted run, or a plug-in that crashes, leaves no train folder or part-written output behind. */
+    footplate::RemoveLeftoversOnAbnormalExit("footplate");
     CLI::App app{"footplate: see and test what the Footplate plug-in does, without the simulator"};
     app.set_version_flag("--version", "footplate " FOOTPLATE_VERSION);
     app.require_subcommand(1);

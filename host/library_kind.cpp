@@ -30,6 +30,11 @@ constexpr uint32_t PE_POINTER_LIMIT = 1 << 20;
 /* PE: after the signature the file header (20 bytes) and the optional header; 40 bytes a section. */
 constexpr uint32_t PE_FILE_HEADER = 4 + 20;
 constexpr uint32_t PE_SECTION_SIZE = 40;
+/* PE: the optional header's magic for 64-bit images; where its data directories begin (and their
+   count), for 32 and 64 bits; the directory of the .NET runtime header, which only assemblies fill. */
+constexpr uint32_t PE_OPTIONAL_64 = 0x20B;
+constexpr uint32_t PE_DIRECTORIES_32 = 96, PE_DIRECTORIES_64 = 112;
+constexpr uint32_t PE_DIRECTORY_CLR = 14;
 
 uint64_t Little(const unsigned char* p, int bytes)
 {
@@ -98,9 +103,33 @@ uint64_t PeExtent(std::ifstream& in, uint64_t pe)
     return extent;
 }
 
+/* Whether the PE file whose signature lies at pe is a .NET assembly: its runtime header directory is filled. */
+bool PeIsAssembly(std::ifstream& in, uint64_t pe)
+{
+    unsigned char file[PE_FILE_HEADER] = {}, magic[2] = {}, entry[8] = {}, count[4] = {};
+    if (!ReadAt(in, pe, file, sizeof file) || !ReadAt(in, pe + PE_FILE_HEADER, magic, sizeof magic))
+        return false;
+    const uint64_t optional = Little(file + 20, 2);
+    const uint64_t directories = Little(magic, 2) == PE_OPTIONAL_64 ? PE_DIRECTORIES_64 : PE_DIRECTORIES_32;
+    if (optional < directories + (PE_DIRECTORY_CLR + 1) * 8 ||
+        !ReadAt(in, pe + PE_FILE_HEADER + directories - 4, count, sizeof count) ||
+        Little(count, 4) <= PE_DIRECTORY_CLR ||
+        !ReadAt(in, pe + PE_FILE_HEADER + directories + PE_DIRECTORY_CLR * 8, entry, sizeof entry))
+        return false;
+    return Little(entry, 4) != 0 && Little(entry + 4, 4) != 0;
+}
+
 const char* ProgramFor(int bits)
 {
     return bits == 64 ? "footplate64.exe" : "footplate.exe";
+}
+
+/* The name the adapter's folder gives the native library this program drives. */
+const char* OwnNativeName(const LibraryKind& own)
+{
+    if (own.format == LibraryFormat::Windows)
+        return own.bits == 64 ? "ATS.x64" : "ATS.dll";
+    return "ATS.lnx";
 }
 
 std::string Describe(const LibraryKind& kind)
@@ -144,6 +173,7 @@ LibraryKind ReadLibraryKind(const std::filesystem::path& path)
             const uint64_t machine = Little(sig + 4, 2);
             kind.bits = machine == PE_MACHINE_I386 ? 32 : machine == PE_MACHINE_AMD64 ? 64 : 0;
             kind.x86 = kind.bits != 0;
+            kind.dotNet = PeIsAssembly(in, pe);
             kind.promised = PeExtent(in, pe);
         }
     }
@@ -176,6 +206,10 @@ std::string LibraryMismatch(const LibraryKind& kind)
     default:
         break;
     }
+    if (kind.dotNet)
+        return std::string("the openBVE adapter (a .NET assembly, which only openBVE loads), not a plug-in library; ") +
+               "name the native library beside it: " + OwnNativeName(own) + " for this " +
+               (own.format == LibraryFormat::Windows ? ProgramFor(own.bits) : "footplate");
     if (kind.format == own.format && kind.bits == own.bits && kind.x86 == own.x86) {
         if (kind.promised > kind.size)
             return "cut short: its headers place " + std::to_string(kind.promised) + " bytes, the file holds " +

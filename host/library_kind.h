@@ -26,6 +26,7 @@ struct LibraryKind {
     LibraryFormat format = LibraryFormat::Unknown;
     int           bits = 0;        /* 32 or 64; 0 when not known */
     bool          x86 = false;     /* i386 or x86-64, the machines the plug-in is built for */
+    bool          dotNet = false;  /* a .NET assembly (openBVE's adapter), which no native loader runs */
     uint64_t      size = 0;        /* bytes in the file */
     uint64_t      promised = 0;    /* bytes its headers say it holds, at least; past size: cut short */
 };

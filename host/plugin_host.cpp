@@ -4,6 +4,8 @@
 */
 #include "plugin_host.h"
 
+#include "exit_cleanup.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -87,6 +89,7 @@ struct PluginHost::Module {
 
 #if defined(_WIN32)
     HMODULE handle = nullptr;
+    int mark = NO_MARK;   /* the library, marked for unloading at an abnormal exit */
 #else
     void* handle = nullptr;
 #endif
@@ -106,6 +109,8 @@ struct PluginHost::Module {
             std::string reason = "Windows error " + std::to_string(GetLastError());
             throw PluginLoadError("cannot load " + path.string() + ": " + reason, "", reason);
         }
+        /* Windows removes no file of a loaded library: an abnormal exit unloads it first. */
+        mark = MarkLoadedLibrary(handle);
 #else
         /* dladdr reports the path as given here, so the plug-in finds its folder only from an absolute one. */
         handle = dlopen(fs::absolute(path).c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -152,6 +157,7 @@ struct PluginHost::Module {
     void Close()
     {
 #if defined(_WIN32)
+        UnmarkLoadedLibrary(mark);
         FreeLibrary(handle);
 #else
         dlclose(handle);
@@ -198,9 +204,15 @@ void PluginHost::Open(const TrainFolder& folder)
     if (Library().empty())
         throw std::runtime_error("no plug-in library set");
     root_ = MakeTemporaryDirectory();
+    marks_.push_back(MarkForRemoval(root_));
     try {
         folder_ = folder.folderName.empty() ? root_ : root_ / Utf8Path(folder.folderName);
-        fs::create_directories(folder_);
+        fs::path made = root_;
+        for (const fs::path& part : Utf8Path(folder.folderName)) {
+            made /= part;
+            fs::create_directory(made);
+            marks_.push_back(MarkForRemoval(made));
+        }
         fs::path library = folder_ / Utf8Path(folder.libraryName);
         const size_t length = fs::absolute(library).native().size();
         if (folder.hasConfig && !folder.pathMayBeTooLong && length > MODULE_PATH_LONGEST)
@@ -208,17 +220,18 @@ void PluginHost::Open(const TrainFolder& folder)
                                    " characters (" + library.string() + "), and it reads its ATS.cfg only from one of "
                                    "at most " + std::to_string(MODULE_PATH_LONGEST) +
                                    ": set TMPDIR (TMP on Windows) to a shorter folder");
+        marks_.push_back(MarkForRemoval(library));
         fs::copy_file(Library(), library);
         if (folder.hasConfig) {
             fs::path config = folder.configName.empty() ? fs::path(library).replace_extension(".cfg")
                                                         : folder_ / Utf8Path(folder.configName);
+            marks_.push_back(MarkForRemoval(config));
             WriteBytes(config, folder.config);
         }
         lib_ = std::make_unique<Module>(library);
         calls_ = folder.calls;
     } catch (...) {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
+        RemoveFolder();
         throw;
     }
     Load();
@@ -226,12 +239,30 @@ void PluginHost::Open(const TrainFolder& folder)
 
 PluginHost::~PluginHost()
 {
-    /* A library unloaded without Dispose would leave its configuration nodes behind. */
-    if (!disposed_)
+    /* A library unloaded without Dispose would leave its configuration nodes behind. The call
+       list may be what ended the run (a full disk): the plug-in is disposed all the same, and
+       the list's own failure has been reported by whoever it reached first. */
+    if (!disposed_) {
+        if (calls_) {
+            try {
+                calls_->Call("Dispose", {});
+            } catch (...) {
+            }
+            calls_ = nullptr;
+        }
         Dispose();
+    }
     lib_.reset();
+    RemoveFolder();
+}
+
+void PluginHost::RemoveFolder()
+{
     std::error_code ec;
     fs::remove_all(root_, ec);
+    for (int mark : marks_)
+        UnmarkForRemoval(mark);
+    marks_.clear();
 }
 
 void PluginHost::Record(const std::string& entry, std::vector<int32_t> args,

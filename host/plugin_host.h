@@ -10,6 +10,9 @@
 ** sound array into 2 (continue), so that a later write of 1 is a new play.
 ** Every call is logged with the panel and sound elements it changed, unless
 ** the log is switched off (a long scripted run keeps its memory flat that way).
+** The train folder's paths are marked for removal at an abnormal exit
+** (exit_cleanup.h), so a program that installs its handlers leaves no train
+** folder behind when it is interrupted or the plug-in crashes.
 */
 #ifndef FOOTPLATE_PLUGIN_HOST_H
 #define FOOTPLATE_PLUGIN_HOST_H
@@ -157,6 +160,8 @@ public:
 private:
     struct Module;
     void Open(const TrainFolder& folder);
+    /* Removes the train folder, and its marks for removal at an abnormal exit. */
+    void RemoveFolder();
     void Record(const std::string& entry, std::vector<int32_t> args,
                 const std::array<int32_t, ATS_ARRAY_SIZE>& panelBefore,
                 const std::array<int32_t, ATS_ARRAY_SIZE>& soundBefore);
@@ -167,6 +172,7 @@ private:
 
     std::filesystem::path root_;         /* the temporary directory, removed at the end */
     std::filesystem::path folder_;       /* the train folder */
+    std::vector<int> marks_;             /* the folder's paths, marked for removal at an abnormal exit */
     std::unique_ptr<Module> lib_;
     bool disposed_ = false;
     std::array<int32_t, ATS_ARRAY_SIZE> panel_{};

@@ -12,7 +12,8 @@
 **   ATS.lnx  Linux, x86-64
 **   ATS.mac  macOS (built there; see docs/openbve.md)
 ** The operating system's own loader opens each (LoadLibraryW, dlopen): both
-** take any file name when given the full path.
+** take any file name when given the full path. Each is checked as a file
+** first (LibraryFile.cs): a loader faults on a file cut short.
 */
 using System;
 using System.IO;
@@ -100,6 +101,10 @@ namespace Footplate.OpenBve
                 throw new NativeLoadException("Footplate needs its native library " + name + " (" + platform +
                     ") beside Footplate.dll in " + System.IO.Path.GetDirectoryName(path) +
                     ", and it is not there: copy it from the Footplate release's openbve folder.");
+            string problem = LibraryFile.ProblemHere(path);
+            if (problem != null)
+                throw new NativeLoadException("Footplate's native library " + path + " " + problem +
+                    ", so it is not loaded. Copy " + name + " afresh from the Footplate release's openbve folder.");
             string reason;
             handle = Loader.Open(path, out reason);
             if (handle == IntPtr.Zero)

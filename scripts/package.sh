@@ -51,7 +51,7 @@ html_page() { # markdown file, html file
     cat release/page-head.html
     printf '</head><body>\n'
     cmark-gfm --extension table --extension autolink --extension strikethrough "$1" |
-      sed -E 's/(href="[a-z]+)\.md(#|")/\1.html\2/g'
+      sed -E 's/(href="[a-z-]+)\.md(#|")/\1.html\2/g'
     printf '</body></html>\n'
   } >"$2"
 }
@@ -72,11 +72,27 @@ example_indices() {
 glibc=$(objdump -T "$build/native/footplate" "$build/native/ATS.dll" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -V | tail -n 1)
 built_on=$(. /etc/os-release && echo "$PRETTY_NAME")
 
-install_text() { # line end
-  INDICES=$(example_indices) VERSION=$version GLIBC=$glibc BUILT_ON=$built_on awk '
+# Each archive's INSTALL.txt speaks of what that archive holds: the lines between
+# "@IF WINDOWS@" or "@IF LINUX@" and "@END@" go only into that archive's, and the
+# Linux one writes the archive's paths with forward slashes (the train folder's
+# lines keep the backslashes every simulator reads).
+install_text() { # windows|linux, line end
+  INDICES=$(example_indices) VERSION=$version GLIBC=$glibc BUILT_ON=$built_on KIND=$1 awk '
+    $0 == "@IF WINDOWS@" { keep = ENVIRON["KIND"] == "windows"; skip = !keep; next }
+    $0 == "@IF LINUX@" { keep = ENVIRON["KIND"] == "linux"; skip = !keep; next }
+    $0 == "@END@" { skip = 0; next }
+    skip { next }
     { gsub(/@VERSION@/, ENVIRON["VERSION"]); gsub(/@GLIBC@/, ENVIRON["GLIBC"]); gsub(/@BUILT_ON@/, ENVIRON["BUILT_ON"]) }
-    $0 == "@EXAMPLE_INDICES@" { print ENVIRON["INDICES"]; next }
-    { print }' release/INSTALL.txt.in | sed "s/\$/$1/"
+    $0 == "@EXAMPLE_INDICES@" { $0 = ENVIRON["INDICES"] }
+    ENVIRON["KIND"] == "linux" {
+      line = $0; out = ""
+      while (match(line, /(openbve|examples|docs)\\[^ ,;:)]*/)) {
+        part = substr(line, RSTART, RLENGTH); gsub(/\\/, "/", part)
+        out = out substr(line, 1, RSTART - 1) part; line = substr(line, RSTART + RLENGTH)
+      }
+      $0 = out line
+    }
+    { print }' release/INSTALL.txt.in | sed "s/\$/$2/"
 }
 
 # The tools and libraries go in without their debugging information. The DLLs keep
@@ -109,8 +125,8 @@ for dir in "$win" "$linux"; do
   html_page docs/routes.md "$dir/docs/routes.html"
   html_page docs/openbve.md "$dir/docs/openbve.html"
 done
-install_text $'\r' >"$win/INSTALL.txt"
-install_text '' >"$linux/INSTALL.txt"
+install_text windows $'\r' >"$win/INSTALL.txt"
+install_text linux '' >"$linux/INSTALL.txt"
 
 find "$stage" -exec touch -h -d "@$date" {} +
 mkdir -p "$dist"

@@ -220,7 +220,16 @@ OutputFile::OutputFile(const fs::path& path, const std::string& name) : target_(
         own_ = folder / PathOf("." + std::string(reinterpret_cast<const char*>(target_.filename().u8string().c_str())) +
                                ".footplate-" + std::to_string(ProcessId()) + "-" + std::to_string(serial++) + ".part");
 #if defined(_WIN32)
-        fd = _wopen(own_.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+        /* Shared for deletion, so that an abnormal exit can remove it while it is still open. */
+        HANDLE handle = CreateFileW(own_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            errno = error == ERROR_FILE_EXISTS ? EEXIST : error == ERROR_ACCESS_DENIED ? EACCES
+                    : error == ERROR_PATH_NOT_FOUND ? ENOENT : error == ERROR_DISK_FULL ? ENOSPC : EIO;
+        } else if ((fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY)) < 0) {
+            CloseHandle(handle);
+        }
 #else
         fd = open(own_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 #endif
@@ -232,6 +241,7 @@ OutputFile::OutputFile(const fs::path& path, const std::string& name) : target_(
         own_.clear();
         Fail("cannot be written: " + Reason(lastError));
     }
+    mark_ = MarkForRemoval(own_);
 #if defined(_WIN32)
     file_ = _fdopen(fd, "wb");
 #else
@@ -267,18 +277,23 @@ void OutputFile::Discard()
         fs::remove(own_, ec);
         own_.clear();
     }
+    UnmarkForRemoval(mark_);
+    mark_ = NO_MARK;
 }
 
 void OutputFile::Fail(const std::string& what)
 {
     Discard();
+    if (failure_.empty())
+        failure_ = what;
     throw Error(name_, 0, what);
 }
 
 void OutputFile::Write(const char* data, size_t size)
 {
+    /* After a failure every later use says what failed first (a full disk), not that the file is closed. */
     if (file_ == nullptr)
-        Fail("cannot be written: it is closed");
+        Fail(failure_.empty() ? "cannot be written: it is closed" : failure_);
     if (std::fwrite(data, 1, size, file_) != size)
         Fail("cannot be written: " + Reason(errno));
 }
@@ -286,7 +301,7 @@ void OutputFile::Write(const char* data, size_t size)
 void OutputFile::Commit()
 {
     if (file_ == nullptr)
-        Fail("cannot be written: it is closed");
+        Fail(failure_.empty() ? "cannot be written: it is closed" : failure_);
     if (std::fflush(file_) != 0 || std::ferror(file_))
         Fail("cannot be written: " + Reason(errno));
 #if !defined(_WIN32)
@@ -308,6 +323,8 @@ void OutputFile::Commit()
         Fail("cannot be written: " + Reason(errno));
 #endif
     own_.clear();
+    UnmarkForRemoval(mark_);
+    mark_ = NO_MARK;
 }
 
 bool StandardOutputWritten(std::string& error)

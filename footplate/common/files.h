@@ -12,7 +12,8 @@
 **                   only when every write and the close succeeded, removed on
 **                   every other path. A target that exists and is not a
 **                   regular file (a device such as /dev/null) is written in
-**                   place and never renamed over or removed.
+**                   place and never renamed over or removed. The file of its
+**                   own is removed at an abnormal exit too (exit_cleanup.h).
 **   SameFile        whether two paths name one file, by its identity.
 **   StandardOutputWritten  flushes standard output and tells whether every
 **                   write to it reached its file.
@@ -24,6 +25,7 @@
 #define FOOTPLATE_COMMON_FILES_H
 
 #include "error.h"
+#include "exit_cleanup.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -83,6 +85,8 @@ private:
     std::filesystem::path own_;     /* the file written; empty when writing the target in place */
     std::string           name_;
     std::FILE*            file_ = nullptr;
+    int                   mark_ = NO_MARK;   /* own_, marked for removal at an abnormal exit */
+    std::string           failure_;          /* what failed first; empty while every write has succeeded */
 };
 
 /* Flushes standard output; false when any write to it failed (a full disk,

@@ -3,7 +3,7 @@
 ** makes of openBVE's (read back from the recording plug-in, which writes down
 ** every call it receives to $FOOTPLATE_RECORD), the horn lamp under each of
 ** openBVE's horns, the driver's reverser kept over a jump, a native library
-** missing or wrong, a second instance, and a sound the train lacks. Prints one
+** missing, wrong or cut short, a second instance, and a sound the train lacks. Prints one
 ** line per case and exits with 1 when any fails.
 */
 using System;
@@ -30,6 +30,7 @@ namespace Footplate.OpenBve.Tests
             HornLampFollowsTheHornTheAuthorConfigured();
             JumpKeepsTheDriversReverser();
             ALibraryThatCannotServeIsNamed();
+            OtherPlatformsLibrariesAreCheckedAsFiles();
             ASecondInstanceIsRefusedWhileOneIsLoaded();
             ASoundTheTrainLacksIsPassedOver();
             Console.WriteLine(failed == 0 ? "all cases passed" : failed + " cases failed");
@@ -197,17 +198,114 @@ namespace Footplate.OpenBve.Tests
                 Tuple.Create("no native library", (Action<string>)(f => File.Delete(Path.Combine(f, "ATS.lnx"))),
                              new[] { "ATS.lnx", "Linux, x86_64", "not there" }),
                 Tuple.Create("a file that is no library", (Action<string>)(f => File.WriteAllText(Path.Combine(f, "ATS.lnx"), "ATS.dll\n")),
-                             new[] { "ATS.lnx", "could not be loaded", "Linux, x86_64" }),
+                             new[] { "ATS.lnx", "is not a library at all", "not loaded" }),
+                Tuple.Create("a Windows library under the Linux name", (Action<string>)(f => File.WriteAllBytes(Path.Combine(f, "ATS.lnx"), WindowsHeader())),
+                             new[] { "ATS.lnx", "is a 32-bit Windows library, not the 64-bit Linux library this openBVE loads" }),
                 Tuple.Create("a library without SetBeaconData", (Action<string>)(f => File.Copy(lackingLibrary, Path.Combine(f, "ATS.lnx"), true)),
                              new[] { "is not Footplate's native library", "lacks the entry point SetBeaconData" }),
                 Tuple.Create("a library of another interface", (Action<string>)(f => File.Copy(otherVersionLibrary, Path.Combine(f, "ATS.lnx"), true)),
                              new[] { "interface 0x10000, not 0x20000" }),
             };
-            foreach (var c in cases) {
+            /* A copy that did not finish, from within the first segment to the last kilobyte:
+               the loader would map the missing part and fault in it, or run what it found. */
+            long whole = new FileInfo(Path.Combine(adapter, "ATS.lnx")).Length;
+            var cut = new[] { 8L << 10, 32L << 10, 40L << 10, whole - 1024 }.Select(length =>
+                Tuple.Create("the native library cut to " + length + " bytes",
+                             (Action<string>)(f => { using (var file = File.OpenWrite(Path.Combine(f, "ATS.lnx"))) file.SetLength(length); }),
+                             new[] { "ATS.lnx", "is cut short", "the file holds " + length, "not loaded" }));
+            foreach (var c in cases.Concat(cut)) {
                 using (var host = new OpenBveHost(adapter, null, c.Item2)) {
                     string reason = host.Properties.FailureReason ?? "";
                     Check(c.Item1 + ": Load fails and says why", !host.Loaded && c.Item3.All(reason.Contains),
                           "loaded " + host.Loaded + ", reason \"" + reason + "\"");
+                }
+            }
+        }
+
+        /* The first bytes of a 32-bit Windows DLL: the DOS header, its pointer to the PE signature, the machine. */
+        static byte[] WindowsHeader()
+        {
+            var bytes = new byte[512];
+            bytes[0] = (byte)'M';
+            bytes[1] = (byte)'Z';
+            bytes[0x3C] = 0x80;
+            bytes[0x80] = (byte)'P';
+            bytes[0x81] = (byte)'E';
+            bytes[0x84] = 0x4C;
+            bytes[0x85] = 0x01;
+            return bytes;
+        }
+
+        /* A 32-bit Windows DLL of 512 bytes with one section of rawSize bytes at rawAt. */
+        static byte[] WindowsImage(uint rawAt, uint rawSize)
+        {
+            byte[] bytes = WindowsHeader();
+            bytes[0x86] = 1;
+            BitConverter.GetBytes(rawSize).CopyTo(bytes, 0x98 + 16);
+            BitConverter.GetBytes(rawAt).CopyTo(bytes, 0x98 + 20);
+            return bytes;
+        }
+
+        /* A 64-bit Mach-O image of 512 bytes for the processor cpu, with one segment of size bytes at offset. */
+        static byte[] MacImage(uint cpu, ulong offset, ulong size)
+        {
+            var bytes = new byte[512];
+            BitConverter.GetBytes(0xFEEDFACFu).CopyTo(bytes, 0);
+            BitConverter.GetBytes(cpu).CopyTo(bytes, 4);
+            BitConverter.GetBytes(1u).CopyTo(bytes, 16);
+            BitConverter.GetBytes(72u).CopyTo(bytes, 20);
+            BitConverter.GetBytes(0x19u).CopyTo(bytes, 32);
+            BitConverter.GetBytes(72u).CopyTo(bytes, 36);
+            BitConverter.GetBytes(offset).CopyTo(bytes, 32 + 40);
+            BitConverter.GetBytes(size).CopyTo(bytes, 32 + 48);
+            return bytes;
+        }
+
+        /* A universal file whose one slice, for x86-64, lies at offset, size bytes long. */
+        static byte[] UniversalImage(uint offset, uint size)
+        {
+            var bytes = new byte[512];
+            foreach (var field in new[] { Tuple.Create(0, 0xCAFEBABEu), Tuple.Create(4, 1u), Tuple.Create(8, 0x01000007u),
+                                          Tuple.Create(16, offset), Tuple.Create(20, size) })
+                for (int i = 0; i < 4; ++i)
+                    bytes[field.Item1 + i] = (byte)(field.Item2 >> (24 - 8 * i));
+            return bytes;
+        }
+
+        /* The check of the other platforms' libraries, asked directly: no loader here can open them. */
+        static void OtherPlatformsLibrariesAreCheckedAsFiles()
+        {
+            const uint Intel = 0x01000007, AppleSilicon = 0x0100000C;
+            var cases = new[] {
+                /* what, the file, format, bits, processor, words of the problem ("" none) */
+                Tuple.Create("a whole Windows DLL", WindowsImage(0x100, 0x100), "Pe", 32, 0u, ""),
+                Tuple.Create("a Windows DLL whose section runs past its end", WindowsImage(0x100, 0x1000), "Pe", 32, 0u,
+                             "is cut short: its headers place 4352 bytes, the file holds 512"),
+                Tuple.Create("a 32-bit DLL where 64 bits are loaded", WindowsImage(0x100, 0x100), "Pe", 64, 0u,
+                             "is a 32-bit Windows library, not the 64-bit Windows library"),
+                Tuple.Create("a whole macOS library", MacImage(Intel, 0, 512), "MachO", 64, Intel, ""),
+                Tuple.Create("a macOS library whose segment runs past its end", MacImage(Intel, 0, 4096), "MachO", 64, Intel,
+                             "is cut short: its headers place 4096 bytes"),
+                Tuple.Create("a segment whose offset is past any file", MacImage(Intel, ulong.MaxValue, 16), "MachO", 64, Intel,
+                             "is cut short: its headers place parts past any file's end"),
+                Tuple.Create("an Intel library on Apple silicon", MacImage(Intel, 0, 512), "MachO", 64, AppleSilicon,
+                             "is a 64-bit macOS library for Intel"),
+                Tuple.Create("a universal file whose slice lies past its end", UniversalImage(4096, 512), "MachO", 64, Intel,
+                             "is cut short: its headers place 4608 bytes"),
+                Tuple.Create("a macOS library where a Windows one is loaded", MacImage(Intel, 0, 512), "Pe", 64, 0u,
+                             "not the 64-bit Windows library"),
+            };
+            using (var host = new OpenBveHost(adapter, null)) {
+                Type check = host.Runtime.GetType().Assembly.GetType("Footplate.OpenBve.LibraryFile");
+                Type format = host.Runtime.GetType().Assembly.GetType("Footplate.OpenBve.LibraryFormat");
+                string file = Path.Combine(host.Folder, "library");
+                foreach (var c in cases) {
+                    File.WriteAllBytes(file, c.Item2);
+                    var problem = (string)check.GetMethod("Problem").Invoke(null,
+                        new object[] { file, Enum.Parse(format, c.Item3), c.Item4, c.Item5 });
+                    Check(c.Item1 + (c.Item6.Length == 0 ? ": passes" : ": is refused"),
+                          c.Item6.Length == 0 ? problem == null : problem != null && problem.Contains(c.Item6),
+                          "problem \"" + problem + "\"");
                 }
             }
         }

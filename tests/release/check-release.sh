@@ -115,9 +115,23 @@ install_text() { # file, line end name
   else [ "$crlf" = 0 ] || { echo "$text: $crlf lines end in CR LF"; return 1; }; fi
   grep -q "^Footplate $version"$'\r\\?$' "$text" || { echo "$text: no title with the version $version"; return 1; }
   ! grep -n '@[A-Z_]*@' "$text" || return 1
-  grep -q 'examples\\emu\\ATS.cfg' "$text" || { echo "$text: lists no panel elements and sounds of the electric unit"; return 1; }
+  grep -qE 'examples[\/]emu[\/]ATS.cfg' "$text" || { echo "$text: lists no panel elements and sounds of the electric unit"; return 1; }
   awk '/^    (panel|sound) +[0-9]+ /' "$text" | grep -q . || { echo "$text: the example indices are empty"; return 1; }
 }
+# Every file or folder of a release that an INSTALL.txt names (a path under one of the
+# archives' folders, or one of the programs) is in that archive: the Linux one names no
+# Windows tool or folder, and neither names a file that neither holds.
+names_only_its_files() { # INSTALL.txt, the archive's folder
+  local names name missing=
+  names=$(tr -d '\r' <"$1" |
+    grep -oE '(\./footplate|\<footplate(64)?\.exe|\<(win32|win64|openbve|docs|examples)[\/][A-Za-z0-9_./\-]*)' |
+    sed -E 's|\\|/|g; s|[./]+$||; s|^\./||' | LC_ALL=C sort -u)
+  grep -qx 'openbve/Footplate.dll' <<<"$names" || { echo "$1: names no openbve/Footplate.dll: the names are not read"; return 1; }
+  for name in $names; do [ -e "$2/$name" ] || missing="$missing $name"; done
+  [ -z "$missing" ] || { echo "$1: names what its archive does not hold:$missing"; return 1; }
+}
+check "INSTALL.txt of the Windows archive names only what the archive holds" names_only_its_files "$win/INSTALL.txt" "$win"
+check "INSTALL.txt of the Linux archive names only what the archive holds" names_only_its_files "$lin/INSTALL.txt" "$lin"
 check "INSTALL.txt of the Windows archive: CR LF line ends, the version, the example indices" install_text "$win/INSTALL.txt" crlf
 check "INSTALL.txt of the Linux archive: line feeds, the version, the example indices" install_text "$lin/INSTALL.txt" lf
 

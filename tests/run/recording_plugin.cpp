@@ -6,13 +6,24 @@
 ** the key presses. Built without SetBeaconData (FOOTPLATE_LACK_BEACON) it is
 ** a plug-in that lacks an entry point; with RECORDED_VERSION, one that reports
 ** another interface generation; with FOOTPLATE_BAD_SOUND, one that writes the
-** sound value 3, which openBVE refuses, to sound 7 in its third frame.
+** sound value 3, which openBVE refuses, to sound 7 in its third frame; with
+** FOOTPLATE_CRASH, one that writes down the path it was loaded from and writes to
+** an address no process maps in its third frame.
 */
 #include "atsplugin.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+#if defined(FOOTPLATE_CRASH)
+#  if defined(_WIN32)
+#    include <windows.h>
+#  else
+#    include <dlfcn.h>
+#  endif
+#endif
 
 /* The interface it reports; a build may name another, as a plug-in of another generation would. */
 #if !defined(RECORDED_VERSION)
@@ -44,10 +55,33 @@ void Record(const char* format, ...)
     std::fclose(f);
 }
 
+#if defined(FOOTPLATE_CRASH)
+/* The path this library was loaded from: its train folder, which the crash must not leave behind. */
+void RecordOwnPath()
+{
+#  if defined(_WIN32)
+    HMODULE self = nullptr;
+    char path[MAX_PATH] = {};
+    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCSTR>(&RecordOwnPath), &self) &&
+        GetModuleFileNameA(self, path, MAX_PATH) > 0)
+        Record("Library %s", path);
+#  else
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&RecordOwnPath), &info) != 0 && info.dli_fname != nullptr)
+        Record("Library %s", info.dli_fname);
+#  endif
+}
+#endif
+
 } // namespace
 
 extern "C" {
+#if defined(FOOTPLATE_CRASH)
+ATSEXPORT void ATSCALL Load() { Record("Load"); RecordOwnPath(); }
+#else
 ATSEXPORT void ATSCALL Load() { Record("Load"); }
+#endif
 ATSEXPORT void ATSCALL Dispose() { Record("Dispose"); }
 ATSEXPORT int32_t ATSCALL GetPluginVersion() { return RECORDED_VERSION; }
 ATSEXPORT void ATSCALL SetVehicleSpec(ATS_VEHICLESPEC s) { Record("SetVehicleSpec %d %d", s.brakeNotchCount, s.powerNotchCount); }
@@ -62,6 +96,12 @@ ATSEXPORT ATS_OUTPUTHANDLES ATSCALL Elapse(ATS_VEHICLESTATE s, int32_t* panel, i
 #if defined(FOOTPLATE_BAD_SOUND)
     if (++frames == 3)
         sound[7] = 3;
+#elif defined(FOOTPLATE_CRASH)
+    /* An address in the first page, which no process maps: a real fault, and not the null
+       pointer a sanitizer would report first. Volatile, so the compiler keeps the store. */
+    volatile uintptr_t nowhere = 16;
+    if (++frames == 3)
+        *reinterpret_cast<volatile int32_t*>(nowhere) = 1;
 #else
     ++frames;
 #endif

@@ -345,6 +345,13 @@ TEST_F(RunTest, AnUnusablePluginIsNamedAndNothingRuns)
     Write("arm.dll", ElfHead(64, 183));
     Write("text.dll", "not a library at all\n");
     Write("broken.dll", ElfHead(64, 62));
+    /* openBVE's adapter: a 32-bit PE whose .NET runtime header directory (the 15th of 16) is filled. */
+    std::string adapter = PeHead(0x14C);
+    adapter.resize(512);
+    adapter[0x94] = static_cast<char>(0xE0);   /* the optional header's size */
+    adapter[0x98] = 0x0B, adapter[0x99] = 0x01, adapter[0x98 + 92] = 16;
+    adapter[0x98 + 96 + 14 * 8] = 0x08, adapter[0x98 + 96 + 14 * 8 + 4] = 0x48;
+    Write("Footplate.dll", adapter);
     struct Case {
         const char* reason;
         std::string plugin;
@@ -357,6 +364,9 @@ TEST_F(RunTest, AnUnusablePluginIsNamedAndNothingRuns)
         {"a 64-bit Windows library", Path("dll64.dll"),
          Path("dll64.dll") + ": error: a 64-bit Windows library; this footplate drives 64-bit Linux plug-ins "
                              "(use footplate64.exe on Windows or under Wine)"},
+        {"the openBVE adapter", Path("Footplate.dll"),
+         Path("Footplate.dll") + ": error: the openBVE adapter (a .NET assembly, which only openBVE loads), not a "
+                                 "plug-in library; name the native library beside it: ATS.lnx for this footplate"},
         {"a 32-bit Linux library", Path("elf32.dll"),
          Path("elf32.dll") + ": error: a 32-bit Linux library; this footplate drives 64-bit Linux plug-ins"},
         {"a library for another processor", Path("arm.dll"),
@@ -906,6 +916,8 @@ TEST_F(RunTest, AnOutputThatCannotBeWrittenWholeIsAnError)
         {"the trace onto a full disk", "run s.toml --plugin train/ATS.dll --no-causes --trace /dev/full", 2,
          "/dev/full: error: cannot be written: No space left on device\n"},
         {"the report onto a full disk", "run s.toml --plugin train/ATS.dll --no-causes --report /dev/full --quiet", 2,
+         "/dev/full: error: cannot be written: No space left on device\n"},
+        {"the call list onto a full disk", "run s.toml --plugin train/ATS.dll --no-causes --calls /dev/full --quiet", 2,
          "/dev/full: error: cannot be written: No space left on device\n"},
         {"a trace far too long for the disk", "run long.toml --plugin train/ATS.dll --no-causes --trace /dev/full", 2,
          "/dev/full: note: the trace will take about 102 GB (1728000001 frames)\n"
