@@ -407,6 +407,7 @@ void CheckSounds(const std::filesystem::path& folder, const SoundTable& table, c
         }
         heard.push_back(h);
     }
+    std::stable_sort(heard.begin(), heard.end(), [](const HeardSound& a, const HeardSound& b) { return a.index < b.index; });
     for (const auto& [index, a] : table.attached)
         if (!a.source.empty() && playedIndices.count(index) == 0)
             Note(out.Of(InFolder(folder, a.source))
