@@ -247,15 +247,12 @@ void CheckPluginReference(const std::filesystem::path& folder, const PluginRefer
             Note(f, o.line, "openBVE says the plug-in could not be found and uses its built-in safety system");
         }
     }
-    if (ref.source != "train.xml") {
+    /* BVE 4 matters only where openBVE finds the plug-in: otherwise that error leads. */
+    if (ref.source != "train.xml" && !o.found.empty() && ref.bve4.found != o.found) {
         const NameReading& b = ref.bve4;
-        if (b.found != o.found || b.found.empty()) {
-            if (b.found.empty() && !o.found.empty())
-                here.Add(1, Code::FP202, "BVE 4 takes line 1, " + Quoted(b.name) + ", which names no file");
-            else if (!b.found.empty())
-                here.Add(1, Code::FP202, "BVE 4 takes line 1, " + Quoted(b.name) + ", another file than openBVE's " +
-                                             Quoted(o.name));
-        }
+        here.Add(1, Code::FP202, "BVE 4 takes line 1, " + Shown(b.name) +
+                                     (b.found.empty() ? ", which names no file"
+                                                      : ", another file than openBVE's " + Quoted(o.name)));
     }
     if (o.found.empty())
         return;
@@ -348,7 +345,7 @@ void CheckPanel(const std::filesystem::path& folder, const PanelReads& panel, co
                 if (!bounded || lo < 0 || hi > frames - 1) {
                     std::string shown = r.digit >= 0 ? "a digit that reads 0 to " + std::to_string(hi) : ValuesText(w);
                     Note(f.Add(r.sectionLine, Code::FP213,
-                               "a digital number of " + std::to_string(frames) + " frames for the " + w.name + ", " +
+                               "a digital number of " + Plural(static_cast<size_t>(std::max(frames, 0LL)), "frame", "frames") + " for the " + w.name + ", " +
                                    shown),
                          r.sectionLine,
                          !bounded ? "a value past the last frame hides it; read one digit with a \"d0\" suffix"
@@ -420,7 +417,7 @@ void CheckSounds(const std::filesystem::path& folder, const SoundTable& table, c
             files += (files.empty() ? "" : ", ") + d;
         Note(out.Of(InFolder(folder, table.file)).Add(table.xmlBlockLine, Code::FP222,
                                                        "the <ATS> block sets aside the default " + files),
-             table.xmlBlockLine, "openBVE no longer plays them; attach them in the block");
+             table.xmlBlockLine, "openBVE no longer plays the default files; attach them in the block");
     }
 }
 
@@ -531,17 +528,11 @@ FolderCheck CheckTrainFolder(const std::filesystem::path& folder)
         check.summary.push_back("its configuration: " + check.configurationFile);
         out.Of(check.configurationFile);
     }
+    /* The panel and the sounds are checked against what the configuration fits: without one, FP209 says it all. */
     const CheckResult* config = check.hasConfiguration ? &check.configuration : nullptr;
-    if (loads) {
-        CheckResult defaults;
-        if (config == nullptr) {
-            ConfigValues values = DefaultConfigValues();
-            for (size_t k = 0; k < values.size(); ++k)
-                defaults.values[k] = {values[k], 0};
-        }
-        const CheckResult& c = config != nullptr ? *config : defaults;
-        CheckPanel(folder, ReadPanel(folder), WrittenElements(c), check.configurationFile, out, check.summary);
-        CheckSounds(folder, ReadSounds(folder), PlayedSounds(c), check.configurationFile, out, check.sounds,
+    if (config != nullptr) {
+        CheckPanel(folder, ReadPanel(folder), WrittenElements(*config), check.configurationFile, out, check.summary);
+        CheckSounds(folder, ReadSounds(folder), PlayedSounds(*config), check.configurationFile, out, check.sounds,
                     check.summary);
     }
     CheckTrainDat(folder, config, check.configurationFile, out, check.summary);
