@@ -145,7 +145,7 @@ const std::vector<FindingKind>& FindingKinds()
          "Switch the system on (the message names the key), or remove the keys."},
         /* A whole train folder. */
         {Code::FP200, "FP200", "error", "No plug-in named",
-         "Neither train.xml's <Plugin> nor an ats.cfg names a plug-in: openBVE loads its built-in Japanese safety "
+         "Neither train.xml's Plugin element nor an ats.cfg names a plug-in: openBVE loads its built-in Japanese safety "
          "system instead, and BVE 4 runs the train with none.",
          "Add an ats.cfg to the train folder: one line, the plug-in's path relative to the folder "
          "(Footplate\\ATS.dll)."},
@@ -168,9 +168,9 @@ const std::vector<FindingKind>& FindingKinds()
          "says the plug-in could not be found and uses its built-in safety system.",
          "Copy the plug-in to the named place, or correct the name."},
         {Code::FP205, "FP205", "warning", "train.xml names a plug-in that is not there",
-         "openBVE loads train.xml's <Plugin> before ats.cfg; when its file is not there, the train has no plug-in "
+         "openBVE loads train.xml's Plugin element before ats.cfg; when its file is not there, the train has no plug-in "
          "from train.xml and openBVE reads ats.cfg instead.",
-         "Correct train.xml's <Plugin>, or remove it and name the plug-in in ats.cfg."},
+         "Correct train.xml's Plugin element, or remove it and name the plug-in in ats.cfg."},
         {Code::FP206, "FP206", "error", "The plug-in file is no library",
          "The named file cannot be read, is cut short, or is neither a Windows DLL nor a shared library: no "
          "simulator loads it.",
@@ -234,10 +234,10 @@ const std::vector<FindingKind>& FindingKinds()
         {Code::FP221, "FP221", "error", "A sound file that is not there",
          "openBVE warns once at loading that the file was not found, and the index plays silence.",
          "Put the file in the train folder, or correct its name."},
-        {Code::FP222, "FP222", "warning", "sound.xml's <ATS> block sets the default sounds aside",
-         "A sound.xml <ATS> block replaces the plug-in's whole sound table, with the default files of indices 0 to "
+        {Code::FP222, "FP222", "warning", "sound.xml's ATS block sets the default sounds aside",
+         "A sound.xml ATS block replaces the plug-in's whole sound table, with the default files of indices 0 to "
          "5 (ats.wav, atscnt.wav, ding.wav, toats.wav, toatc.wav, eb.wav): those in the folder are no longer used.",
-         "Attach them in the <ATS> block too, or remove them from the folder."},
+         "Attach them in the ATS block too, or remove them from the folder."},
         {Code::FP223, "FP223", "warning", "A sound file attached to an index the plug-in never plays",
          "The configuration plays nothing at that index, so the file is never heard: often a sound meant for "
          "another index.",
