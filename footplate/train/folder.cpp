@@ -42,20 +42,23 @@ std::vector<std::string> PathParts(const std::string& path)
     return parts;
 }
 
-/* The entry of dir named part: exactly, else in any letter case; empty for none. */
+/* The entry of dir named part: exactly, else in any letter case; empty for
+   none. The folder is listed rather than asked, so that the name found is
+   the one on disk on every file system, letter case and all. */
 std::filesystem::path Entry(const std::filesystem::path& dir, const std::string& part, bool& otherCase)
 {
     std::error_code ec;
-    std::filesystem::path exact = dir / PathOf(part);
-    if (std::filesystem::exists(exact, ec))
-        return exact;
     const std::string wanted = Lower(part);
-    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        if (Lower(Utf8(it->path().filename())) == wanted) {
-            otherCase = true;
+    std::filesystem::path inOtherCase;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = Utf8(it->path().filename());
+        if (name == part)
             return it->path();
-        }
-    return {};
+        if (inOtherCase.empty() && Lower(name) == wanted)
+            inOtherCase = it->path();
+    }
+    otherCase = otherCase || !inOtherCase.empty();
+    return inOtherCase;
 }
 
 std::filesystem::path Resolve(const std::filesystem::path& folder, const std::string& path, PathFault* fault,

@@ -53,8 +53,13 @@ void Assemble(const std::string& fixture, const fs::path& folder)
         return;
     fs::copy(FIXTURES / fixture, folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     if (fs::exists(folder / "REMOVE")) {
-        std::ifstream list(folder / "REMOVE");
-        for (std::string name; std::getline(list, name);)
+        std::vector<std::string> names;
+        {
+            std::ifstream list(folder / "REMOVE");   /* closed before the removal: Windows will not remove an open file */
+            for (std::string name; std::getline(list, name);)
+                names.push_back(name);
+        }
+        for (const std::string& name : names)
             fs::remove(folder / name);
         fs::remove(folder / "REMOVE");
     }
