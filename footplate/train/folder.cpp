@@ -6,6 +6,7 @@
 #include "common/files.h"
 #include "common/text.h"
 #include "library_kind.h"
+#include "scan.h"
 
 #include <fstream>
 #include <system_error>
@@ -94,50 +95,6 @@ std::filesystem::path Resolve(const std::filesystem::path& folder, const std::st
     return std::filesystem::is_regular_file(at, ec) ? at : std::filesystem::path();
 }
 
-std::string Trim(const std::string& s)
-{
-    size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos)
-        return "";
-    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
-
-std::vector<std::string> LinesOf(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find('\n', start);
-        std::string line = bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return lines;
-}
-
-/* The text of the first element named tag (any letter case) inside text from
-   at on, and the offset of that text; false when there is none. */
-bool ElementText(const std::string& text, const std::string& tag, size_t from, size_t until, std::string& value,
-                 size_t& at)
-{
-    const std::string lower = Lower(text);
-    const std::string open = "<" + Lower(tag) + ">";
-    const std::string close = "</" + Lower(tag) + ">";
-    size_t b = lower.find(open, from);
-    if (b == std::string::npos || b >= until)
-        return false;
-    size_t e = lower.find(close, b);
-    if (e == std::string::npos || e > until)
-        return false;
-    at = b + open.size();
-    value = text.substr(at, e - at);
-    return true;
-}
-
 void ReadTrainXml(const std::filesystem::path& folder, PluginReference& ref)
 {
     std::filesystem::path xml = FindInFolder(folder, "train.xml");
@@ -153,7 +110,7 @@ void ReadTrainXml(const std::filesystem::path& folder, PluginReference& ref)
         return;
     std::string name;
     size_t at = 0;
-    if (!ElementText(text, "file", open, close, name, at)) {
+    if (!XmlLeaf(text, "file", open, close, name, at)) {
         at = open + 8;
         name = text.substr(at, close - at);
     }
@@ -295,15 +252,6 @@ std::string InFolder(const std::filesystem::path& folder, const std::filesystem:
     std::error_code ec;
     std::filesystem::path rel = std::filesystem::relative(path, folder, ec);
     return (ec ? path : rel).generic_string();
-}
-
-int LineAt(const std::string& text, size_t at)
-{
-    int line = 1;
-    for (size_t k = 0; k < at && k < text.size(); ++k)
-        if (text[k] == '\n')
-            ++line;
-    return line;
 }
 
 } // namespace footplate

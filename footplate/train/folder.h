@@ -72,9 +72,6 @@ PluginBinary ReadPluginBinary(const std::filesystem::path& path);
 /* path relative to folder, with "/", as messages name a file of the folder. */
 std::string InFolder(const std::filesystem::path& folder, const std::filesystem::path& path);
 
-/* The 1-based line of byte offset at in text. */
-int LineAt(const std::string& text, size_t at);
-
 } // namespace footplate
 
 #endif

@@ -14,6 +14,7 @@
 #include "common/files.h"
 #include "common/text.h"
 #include "folder.h"
+#include "scan.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -27,14 +28,6 @@ namespace {
 
 /* The built-in Japanese plug-in's ATC display, which panel files name "atc". */
 constexpr int ATC_INDEX = 271;
-
-std::string Trim(const std::string& s)
-{
-    size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos)
-        return "";
-    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
-}
 
 bool WholeInt(const std::string& s, int& value)
 {
@@ -161,15 +154,6 @@ void ReadElement(const std::filesystem::path& file, const std::filesystem::path&
         if (ReadSubject(it->second.first, r))
             out.push_back(r);
     }
-}
-
-std::vector<std::string> LinesOf(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(bytes);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 void ReadPanel2(const std::filesystem::path& file, PanelReads& panel)

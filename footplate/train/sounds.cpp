@@ -6,39 +6,15 @@
 #include "common/files.h"
 #include "common/text.h"
 #include "folder.h"
+#include "scan.h"
 
 #include <cstdlib>
-#include <sstream>
 
 namespace footplate {
 
 namespace {
 
 const char* const DEFAULTS[] = {"ats.wav", "atscnt.wav", "ding.wav", "toats.wav", "toatc.wav", "eb.wav"};
-
-std::string Trim(const std::string& s)
-{
-    size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos)
-        return "";
-    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
-}
-
-/* The text between <tag> and </tag> (any letter case) in text[from, until), and its offset. */
-bool Leaf(const std::string& text, const std::string& lower, const char* tag, size_t from, size_t until,
-          std::string& value, size_t& at)
-{
-    std::string open = std::string("<") + tag + ">", close = std::string("</") + tag + ">";
-    size_t b = lower.find(open, from);
-    if (b == std::string::npos || b >= until)
-        return false;
-    size_t e = lower.find(close, b);
-    if (e == std::string::npos || e > until)
-        return false;
-    at = b + open.size();
-    value = Trim(text.substr(at, e - at));
-    return true;
-}
 
 bool ReadXml(const std::filesystem::path& folder, SoundTable& table)
 {
@@ -65,7 +41,7 @@ bool ReadXml(const std::filesystem::path& folder, SoundTable& table)
             break;
         std::string index, name;
         size_t at = 0, nameAt = 0;
-        if (!Leaf(text, lower, "index", s, close, index, at) || !Leaf(text, lower, "filename", s, close, name, nameAt))
+        if (!XmlLeaf(text, "index", s, close, index, at) || !XmlLeaf(text, "filename", s, close, name, nameAt))
             continue;
         char* stop = nullptr;
         long n = std::strtol(index.c_str(), &stop, 10);
@@ -86,10 +62,9 @@ void ReadCfg(const std::filesystem::path& folder, SoundTable& table)
     if (cfg.empty() || !ReadInputFile(cfg, bytes, reason))
         return;
     table.file = cfg;
-    std::istringstream in(bytes);
     bool ats = false;
     int number = 0;
-    for (std::string raw; std::getline(in, raw);) {
+    for (const std::string& raw : LinesOf(bytes)) {
         ++number;
         std::string line = Trim(raw.substr(0, raw.find(';')));
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {

@@ -10,6 +10,7 @@
 #include "train_dat.h"
 
 #include "common/text.h"
+#include "scan.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -37,15 +38,6 @@ const std::map<std::string, Section> SECTIONS = {
     {"#cab", Section::Cab},                   {"#cockpit", Section::Cab},
     {"#car", Section::Car},                   {"#device", Section::Device},
 };
-
-std::string Trim(const std::string& s)
-{
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return "";
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
 
 /* A line as openBVE keeps it: no comment, no spaces at the ends, no trailing commas. */
 std::string Clean(std::string line)
