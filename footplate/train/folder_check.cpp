@@ -115,7 +115,7 @@ void RangeOf(const CheckResult& c, int key, long long& lo, long long& hi, bool& 
     case OPT_Temp_bmp: hi = 0, bounded = false; break;
     case OPT_Amps_bmp: {
         const auto& v = Values(c, OPT_Amps);
-        lo = std::min<long long>(0, *std::min_element(v.begin(), v.end()));
+        lo = v.empty() ? 0 : std::min<long long>(0, *std::min_element(v.begin(), v.end()));
         hi = std::max<long long>(0, most(OPT_Amps));
         break;
     }
@@ -136,11 +136,10 @@ std::vector<Written> WrittenElements(const CheckResult& c)
     for (const KeyReference& ref : KeyReferences()) {
         const int key = ref.key;
         if (key == OPT_RainDrop1_bmp) {
-            for (int32_t d = 0; d < Value(c, OPT_RainDropCount); ++d) {
-                int64_t e = int64_t(Value(c, key)) + d;
-                if (Fitted(static_cast<int32_t>(std::clamp<int64_t>(e, -1, 256))))
+            /* Drops past element 255 are not fitted: the count can be far larger than the elements. */
+            for (int64_t d = 0, e = Value(c, key); d < Value(c, OPT_RainDropCount) && e < ATS_ARRAY_SIZE; ++d, ++e)
+                if (Fitted(static_cast<int32_t>(e)))
                     out.push_back({key, static_cast<int>(e), "raindrop " + std::to_string(d + 1), LineOf(c, key), 0, 1, true});
-            }
             continue;
         }
         if (key >= OPT_DistancX100_bmp && key <= OPT_DistancX1_100_bmp && Value(c, OPT_DistancUnit) == -1)
@@ -297,6 +296,8 @@ void CheckPanel(const std::filesystem::path& folder, const PanelReads& panel, co
     for (const Written& w : written)
         byElement[w.element].push_back(&w);
     std::set<int> read;
+    /* An element of a function that reads several indices is one element: its own findings come once. */
+    std::set<std::pair<std::string, int>> elementsSeen;
     for (const PanelRead& r : panel.reads) {
         Findings& f = out.Of(InFolder(folder, r.file));
         const std::string what = r.bySubject ? "Subject " + Quoted(r.subject) : "the function";
@@ -327,19 +328,21 @@ void CheckPanel(const std::filesystem::path& folder, const PanelReads& panel, co
             continue;
         }
         const Written& w = *found->second.front();
-        if (r.imageMissing && r.type != ElementType::Function && r.type != ElementType::DigitalGauge)
+        const bool firstOfElement = elementsSeen.insert({r.file.string(), r.sectionLine}).second;
+        if (firstOfElement && r.imageMissing && r.type != ElementType::Function && r.type != ElementType::DigitalGauge)
             Note(f.Add(r.sectionLine, Code::FP218, "the " + w.name + "'s image " + Quoted(r.image) + " is not there"),
                  r.sectionLine, "openBVE skips the element");
         if (r.type == ElementType::PilotLamp && r.bySubject && (w.lo != 0 || w.hi != 1 || !w.bounded))
             Note(f.Add(r.line, Code::FP212, "a pilot lamp on element " + std::to_string(r.index) + ", the " + w.name +
                                                 ", which " + ValuesText(w)),
                  r.line, "the lamp shows only while the element reads exactly 1");
-        if (r.type == ElementType::DigitalNumber) {
-            if (!r.hasInterval || r.interval == 0.0) {
-                Note(f.Add(r.sectionLine, Code::FP214, "a digital number without an Interval"), r.sectionLine,
-                     "openBVE divides by zero and cancels the loading of the train");
-            } else if (r.imageHeight > 0) {
-                long long frames = static_cast<long long>(std::floor(r.imageHeight / r.interval));
+        if (r.type == ElementType::DigitalNumber && firstOfElement) {
+            if (!(r.interval > 0.0)) {
+                Note(f.Add(r.sectionLine, Code::FP214,
+                           r.hasInterval ? "a digital number whose Interval is not above 0" : "a digital number without an Interval"),
+                     r.sectionLine, "openBVE cannot count its frames and cancels the loading of the train");
+            } else if (r.imageHeight > 0 && r.bySubject) {   /* a function's result is the frame, not the value */
+                long long frames = static_cast<long long>(std::min(std::floor(r.imageHeight / r.interval), 1e9));
                 long long lo = r.digit >= 0 ? 0 : w.lo, hi = r.digit > 0 ? 10 : r.digit == 0 ? 9 : w.hi;
                 bool bounded = r.digit >= 0 || w.bounded;
                 if (!bounded || lo < 0 || hi > frames - 1) {

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 namespace footplate {
 
@@ -28,6 +29,14 @@ namespace {
 
 /* The built-in Japanese plug-in's ATC display, which panel files name "atc". */
 constexpr int ATC_INDEX = 271;
+
+/* A function's argument as the index it reads: rounded, and far outside 0 to
+   255 (where it reads 0 all the same) held at -1 so that it stays a number. */
+int IndexOf(const char* text)
+{
+    double v = std::nearbyint(std::strtod(text, nullptr));
+    return v >= 0.0 && v <= 1e6 ? static_cast<int>(v) : -1;
+}
 
 bool WholeInt(const std::string& s, int& value)
 {
@@ -75,9 +84,8 @@ void ReadFunction(const std::string& text, bool postfix, PanelRead base, std::ve
         std::string token, previous;
         while (in >> token) {
             if ((token == "pluginstate" || token == "ats") && !previous.empty()) {
-                double v = std::strtod(previous.c_str(), nullptr);
                 PanelRead r = base;
-                r.index = static_cast<int>(std::nearbyint(v));
+                r.index = IndexOf(previous.c_str());
                 out.push_back(r);
             }
             previous = token;
@@ -86,7 +94,7 @@ void ReadFunction(const std::string& text, bool postfix, PanelRead base, std::ve
     }
     for (size_t at = s.find("pluginstate["); at != std::string::npos; at = s.find("pluginstate[", at + 1)) {
         PanelRead r = base;
-        r.index = static_cast<int>(std::nearbyint(std::strtod(s.c_str() + at + 12, nullptr)));
+        r.index = IndexOf(s.c_str() + at + 12);
         out.push_back(r);
     }
     for (size_t at = s.find("ats["); at != std::string::npos; at = s.find("ats[", at + 1)) {
@@ -94,7 +102,7 @@ void ReadFunction(const std::string& text, bool postfix, PanelRead base, std::ve
             continue;
         PanelRead r = base;
         r.atsInInfix = true;
-        r.index = static_cast<int>(std::nearbyint(std::strtod(s.c_str() + at + 4, nullptr)));
+        r.index = IndexOf(s.c_str() + at + 4);
         out.push_back(r);
     }
 }
@@ -221,32 +229,37 @@ void ReadPanelXml(const std::filesystem::path& file, PanelReads& panel)
     if (!ReadInputFile(file, text, reason))
         return;
     const std::string lower = Lower(text);
+    const LineIndex lines(text);
     for (const auto& [name, type] : ELEMENTS) {
         const std::string open = "<" + name + ">", close = "</" + name + ">";
-        for (size_t b = lower.find(open); b != std::string::npos; b = lower.find(open, b + 1)) {
-            size_t e = lower.find(close, b);
+        /* Elements do not nest: the next one is looked for after this one's end. */
+        for (size_t b = lower.find(open), e = 0; b != std::string::npos; b = lower.find(open, e)) {
+            e = lower.find(close, b);
             if (e == std::string::npos)
                 break;
+            const std::string_view block = std::string_view(lower).substr(0, e);
             std::map<std::string, std::pair<std::string, int>> keys;
             size_t at = b + open.size();
             while (true) {
-                size_t lt = lower.find('<', at);
-                if (lt == std::string::npos || lt >= e)
+                size_t lt = block.find('<', at);
+                if (lt == std::string::npos)
                     break;
-                size_t gt = lower.find('>', lt);
-                if (gt == std::string::npos || gt >= e)
+                size_t gt = block.find('>', lt);
+                if (gt == std::string::npos)
                     break;
-                std::string tag = lower.substr(lt + 1, gt - lt - 1);
-                size_t end = lower.find("</" + tag + ">", gt);
-                if (tag.empty() || tag[0] == '/' || end == std::string::npos || end > e) {
+                /* A leaf is <tag>text</tag>, with no other tag between: anything else is passed over. */
+                std::string tag(block.substr(lt + 1, gt - lt - 1));
+                size_t end = block.find('<', gt);
+                if (tag.empty() || tag[0] == '/' || end == std::string::npos ||
+                    block.substr(end, tag.size() + 3) != "</" + tag + ">") {
                     at = gt + 1;
                     continue;
                 }
-                keys.emplace(tag, std::make_pair(Trim(text.substr(gt + 1, end - gt - 1)), LineAt(text, gt + 1)));
+                keys.emplace(tag, std::make_pair(Trim(text.substr(gt + 1, end - gt - 1)), lines.At(gt + 1)));
                 at = end + tag.size() + 3;
             }
             std::vector<PanelRead> reads;
-            ReadElement(file, file.parent_path(), type, LineAt(text, b), keys, reads);
+            ReadElement(file, file.parent_path(), type, lines.At(b), keys, reads);
             for (PanelRead& r : reads)
                 if (r.bySubject && (r.index < 0 || r.index > 255) && r.index != ATC_INDEX)
                     r.malformed = true;   /* panel.xml refuses atsN past 255: the constant 0 */

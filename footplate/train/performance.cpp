@@ -115,7 +115,7 @@ double TrainPerformance::Step(double dt, double speed, const HandleState& h, dou
                                     : static_cast<double>(brake_) / std::max(maxNotch, 1) * dat_.bcServiceMax;
         if (!emergency && motorBraking && dat_.epControl == 1)
             bcTarget = 0.0;   /* the electric brake alone above the control speed */
-        if (!emergency && motorBraking && dat_.epControl == 2) {
+        if (!emergency && motorBraking && dat_.epControl == 2 && dat_.deceleration > 0.0) {
             /* The cylinder supplies only what the motor brake cannot. */
             double wanted = bcTarget / dat_.bcServiceMax * dat_.deceleration;
             bcTarget = std::max(0.0, wanted - motorDecel) / dat_.deceleration * dat_.bcServiceMax;

@@ -5,6 +5,8 @@
 
 #include "common/text.h"
 
+#include <algorithm>
+
 namespace footplate {
 
 std::string Trim(const std::string& s)
@@ -35,16 +37,20 @@ std::vector<std::string> LinesOf(const std::string& bytes)
 bool XmlLeaf(const std::string& text, const std::string& tag, size_t from, size_t until, std::string& value,
              size_t& at)
 {
-    const std::string lower = Lower(text);
+    until = std::min(until, text.size());
+    if (from >= until)
+        return false;
+    /* Only the window is searched, so that reading every leaf of a file costs its length once. */
+    const std::string window = Lower(text.substr(from, until - from));
     const std::string open = "<" + Lower(tag) + ">", close = "</" + Lower(tag) + ">";
-    size_t b = lower.find(open, from);
-    if (b == std::string::npos || b >= until)
+    size_t b = window.find(open);
+    if (b == std::string::npos)
         return false;
-    size_t e = lower.find(close, b);
-    if (e == std::string::npos || e > until)
+    size_t e = window.find(close, b);
+    if (e == std::string::npos)
         return false;
-    at = b + open.size();
-    value = Trim(text.substr(at, e - at));
+    at = from + b + open.size();
+    value = Trim(text.substr(at, from + e - at));
     return true;
 }
 
@@ -55,6 +61,17 @@ int LineAt(const std::string& text, size_t at)
         if (text[k] == '\n')
             ++line;
     return line;
+}
+
+LineIndex::LineIndex(const std::string& text)
+{
+    for (size_t k = text.find('\n'); k != std::string::npos; k = text.find('\n', k + 1))
+        breaks_.push_back(k);
+}
+
+int LineIndex::At(size_t at) const
+{
+    return static_cast<int>(std::lower_bound(breaks_.begin(), breaks_.end(), at) - breaks_.begin()) + 1;
 }
 
 } // namespace footplate

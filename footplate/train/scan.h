@@ -25,6 +25,16 @@ bool XmlLeaf(const std::string& text, const std::string& tag, size_t from, size_
 /* The 1-based line of byte offset at in text. */
 int LineAt(const std::string& text, size_t at);
 
+/* The lines of a text, for many LineAt questions: each one a binary search. */
+class LineIndex {
+public:
+    explicit LineIndex(const std::string& text);
+    int At(size_t at) const;
+
+private:
+    std::vector<size_t> breaks_;   /* offsets of the line feeds */
+};
+
 } // namespace footplate
 
 #endif

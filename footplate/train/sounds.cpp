@@ -35,8 +35,10 @@ bool ReadXml(const std::filesystem::path& folder, SoundTable& table)
     table.xmlBlock = true;
     table.xmlBlockLine = LineAt(text, block);
     table.attached.clear();
-    for (size_t s = lower.find("<sound>", block); s != std::string::npos && s < end; s = lower.find("<sound>", s + 1)) {
-        size_t close = lower.find("</sound>", s);
+    const LineIndex lines(text);
+    for (size_t s = lower.find("<sound>", block), close = 0; s != std::string::npos && s < end;
+         s = lower.find("<sound>", close)) {
+        close = lower.find("</sound>", s);
         if (close == std::string::npos || close > end)
             break;
         std::string index, name;
@@ -47,7 +49,7 @@ bool ReadXml(const std::filesystem::path& folder, SoundTable& table)
         long n = std::strtol(index.c_str(), &stop, 10);
         if (*stop != '\0' || n < 0 || index.empty())
             continue;
-        table.attached[static_cast<int>(n)] = {xml, LineAt(text, nameAt), name, FindInFolder(folder, name)};
+        table.attached[static_cast<int>(n)] = {xml, lines.At(nameAt), name, FindInFolder(folder, name)};
     }
     for (int k = 0; k < 6; ++k)
         if (!FindInFolder(folder, DEFAULTS[k]).empty() && table.attached.count(k) == 0)

@@ -64,34 +64,38 @@ std::vector<std::string> Split(const std::string& s, char sep)
     }
 }
 
-/* Whether all of s reads as a decimal number: sign, digits, point, exponent. */
-bool WholeNumber(const std::string& s)
+/* The length of the longest leading part of s that reads as a decimal
+   number (sign, digits, point, exponent); 0 when none does. One pass, so a
+   long line costs no more than its length. */
+size_t NumberLength(const std::string& s)
 {
-    size_t i = 0, n = s.size();
-    if (i < n && (s[i] == '+' || s[i] == '-'))
+    auto digit = [&](size_t i) { return i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); };
+    size_t i = 0, longest = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
         ++i;
-    size_t digits = 0;
-    while (i < n && std::isdigit(static_cast<unsigned char>(s[i])))
-        ++i, ++digits;
-    if (i < n && s[i] == '.') {
+    bool digits = false;
+    while (digit(i))
+        ++i, digits = true;
+    if (digits)
+        longest = i;
+    if (i < s.size() && s[i] == '.') {
         ++i;
-        while (i < n && std::isdigit(static_cast<unsigned char>(s[i])))
-            ++i, ++digits;
+        while (digit(i))
+            ++i, digits = true;
+        if (digits)
+            longest = i;
     }
-    if (digits == 0)
-        return false;
-    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+    if (digits && i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         size_t j = i + 1;
-        if (j < n && (s[j] == '+' || s[j] == '-'))
+        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
             ++j;
-        size_t expDigits = 0;
-        while (j < n && std::isdigit(static_cast<unsigned char>(s[j])))
-            ++j, ++expDigits;
-        if (expDigits == 0)
-            return false;
-        i = j;
+        if (digit(j)) {
+            while (digit(j))
+                ++j;
+            longest = j;
+        }
     }
-    return i == n;
+    return longest;
 }
 
 bool LeadingInt(const std::string& text, int& value)
@@ -263,14 +267,11 @@ bool LeadingNumber(const std::string& text, double& value)
     for (char c : text)
         if (!std::isspace(static_cast<unsigned char>(c)))
             s += c;
-    for (size_t n = s.size(); n > 0; --n) {
-        std::string part = s.substr(0, n);
-        if (WholeNumber(part)) {
-            value = std::strtod(part.c_str(), nullptr);
-            return true;
-        }
-    }
-    return false;
+    size_t n = NumberLength(s);
+    if (n == 0)
+        return false;
+    value = std::strtod(s.substr(0, n).c_str(), nullptr);
+    return true;
 }
 
 int TrainDat::MaxBrakeNotch() const

@@ -138,7 +138,7 @@ const Case CASES[] = {
       "panel2.cfg:14: note: a value past the last frame hides the element"}},
     {"no_interval",
      {"panel2.cfg:14: error: a digital number without an Interval [FP214]",
-      "panel2.cfg:14: note: openBVE divides by zero and cancels the loading of the train"}},
+      "panel2.cfg:14: note: openBVE cannot count its frames and cancels the loading of the train"}},
     {"needle_range",
      {"panel2.cfg:20: warning: a gauge from 0 to 1 for the reverser handle, which reads 0 to 2 [FP215]",
       "panel2.cfg:20: note: values outside the range turn it past its ends"}},
