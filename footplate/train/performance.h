@@ -38,6 +38,16 @@
 ** plug-in returned; it gives the acceleration, and the run integrates the
 ** speed itself. State lives in the object: the notches in force, the
 ** cylinder pressure, the traction as ramped.
+**
+** A run from a train folder (folder.h, train_dat.h, sounds.h):
+**   FindInFolder(folder, "train.dat"), read it whole, ReadTrainDat;
+**   FindPlugin(folder): the library openBVE loads (openBve.found) and its
+**     configuration (configuration), or the finding that says why none;
+**   SpecsOf(dat) for SetVehicleSpec; dat.carLength and dat.Cars() for the
+**     train's length;
+**   each frame: Step(frame seconds, speed m/s, the handles Elapse returned,
+**     gradient), then speed += acceleration x frame seconds;
+**   ReadSounds(folder).attached[index].name to name a sound by its file.
 */
 #ifndef FOOTPLATE_TRAIN_PERFORMANCE_H
 #define FOOTPLATE_TRAIN_PERFORMANCE_H
