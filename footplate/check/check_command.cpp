@@ -35,7 +35,13 @@ void AddCheckCommand(CLI::App& app, int& status)
         UseBinaryOutput();
         std::error_code ec;
         if (std::filesystem::is_directory(PathOf(options->file), ec)) {
-            FolderCheck check = CheckTrainFolder(PathOf(options->file));
+            FolderCheck check;
+            try {
+                check = CheckTrainFolder(PathOf(options->file));
+            } catch (const Error& e) {
+                status = ReportError(e);
+                return;
+            }
             IgnoreFolderCodes(check, options->ignored);
             std::string text = options->json ? FormatFolderJson(options->file, check)
                                : options->values && check.hasConfiguration

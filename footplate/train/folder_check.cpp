@@ -513,6 +513,10 @@ int FolderCheck::Warnings() const { return Count(*this, "warning"); }
 
 FolderCheck CheckTrainFolder(const std::filesystem::path& folder)
 {
+    /* A folder with none of a train's files is no train folder: most likely the wrong folder was named. */
+    if (FindInFolder(folder, "train.dat").empty() && FindInFolder(folder, "ats.cfg").empty() &&
+        FindInFolder(folder, "train.xml").empty())
+        throw Error(Utf8(folder), 0, "is a folder with no train.dat, ats.cfg or train.xml in it");
     FolderCheck check;
     FolderFindings out;
     PluginReference ref = FindPlugin(folder);

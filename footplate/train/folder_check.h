@@ -43,7 +43,9 @@ struct FolderCheck {
     int Warnings() const;
 };
 
-/* Reads and checks the train folder at folder. */
+/* Reads and checks the train folder at folder. Throws Error ("FOLDER: error:
+   is a folder with no train.dat, ats.cfg or train.xml in it", the folder as
+   path gives it) for a folder that holds nothing of a train. */
 FolderCheck CheckTrainFolder(const std::filesystem::path& folder);
 
 /* The report as text and as JSON; name is the folder as the user gave it. */

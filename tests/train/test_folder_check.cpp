@@ -257,5 +257,17 @@ TEST(FolderCheck, TheConfigurationsOwnFindingsComeFirstInItsFile)
     EXPECT_NE(lines[2].find("[FP233]"), std::string::npos);
 }
 
+TEST(FolderCheck, AFolderWithNothingOfATrainIsAnError)
+{
+    TempFolder folder;
+    std::ofstream(folder.Path() / "readme.txt") << "a folder of notes\n";
+    try {
+        CheckTrainFolder(folder.Path());
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Message(), "is a folder with no train.dat, ats.cfg or train.xml in it");
+    }
+}
+
 } // namespace
 } // namespace footplate
