@@ -164,7 +164,17 @@ void ReadAtsCfg(const std::filesystem::path& folder, PluginReference& ref)
     }
     ref.line = ref.openBve.line;
     ref.openBve.found = FindInFolder(folder, ref.openBve.name, &ref.openBve.fault);
+}
 
+/* BVE 4 reads ats.cfg's first line, whatever train.xml says. */
+void ReadBve4(const std::filesystem::path& folder, PluginReference& ref)
+{
+    std::filesystem::path cfg = FindInFolder(folder, "ats.cfg");
+    std::string bytes, reason;
+    if (cfg.empty() || !ReadInputFile(cfg, bytes, reason))
+        return;
+    ref.atsCfg = cfg;
+    std::vector<std::string> lines = LinesOf(bytes);
     ref.bve4.name = lines.empty() ? "" : Trim(lines[0]);
     ref.bve4.line = 1;
     ref.bve4.found = FindInFolder(folder, ref.bve4.name, &ref.bve4.fault);
@@ -236,6 +246,7 @@ PluginReference FindPlugin(const std::filesystem::path& folder)
     ReadTrainXml(folder, ref);
     if (ref.source.empty())
         ReadAtsCfg(folder, ref);   /* only when train.xml loads no plug-in */
+    ReadBve4(folder, ref);
     if (ref.openBve.found.empty())
         return ref;
     ref.binary = ReadPluginBinary(ref.openBve.found);

@@ -53,6 +53,7 @@ struct PluginReference {
     int         line = 0;         /* of the name in source */
     NameReading openBve;          /* the name openBVE takes */
     NameReading bve4;             /* ats.cfg's first line, as BVE 4 takes it */
+    std::filesystem::path atsCfg; /* the ats.cfg BVE 4 reads; empty when the folder has none */
     std::vector<int> atsCfgLines; /* non-empty lines of a short ats.cfg, which openBVE joins */
     bool        joined = false;   /* openBVE joined the whole file (260 characters or fewer) */
     std::filesystem::path trainXmlMissed;   /* train.xml named a file that is not there */

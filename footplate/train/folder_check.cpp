@@ -246,10 +246,11 @@ void CheckPluginReference(const std::filesystem::path& folder, const PluginRefer
             Note(f, o.line, "openBVE says the plug-in could not be found and uses its built-in safety system");
         }
     }
-    /* BVE 4 matters only where openBVE finds the plug-in: otherwise that error leads. */
-    if (ref.source != "train.xml" && !o.found.empty() && ref.bve4.found != o.found) {
+    /* BVE 4 reads ats.cfg alone; it matters only where openBVE finds the plug-in, or that error leads. */
+    if (!o.found.empty() && !ref.atsCfg.empty() && ref.bve4.found != o.found) {
         const NameReading& b = ref.bve4;
-        here.Add(1, Code::FP202, "BVE 4 takes line 1, " + Shown(b.name) +
+        out.Of(InFolder(folder, ref.atsCfg))
+            .Add(1, Code::FP202, "BVE 4 takes line 1, " + Shown(b.name) +
                                      (b.found.empty() ? ", which names no file"
                                                       : ", another file than openBVE's " + Quoted(o.name)));
     }
@@ -277,6 +278,8 @@ void CheckPluginReference(const std::filesystem::path& folder, const PluginRefer
     }
     summary.push_back("the plug-in: " + lib + ", named by " + source + " line " + std::to_string(o.line) + ": " +
                       BinaryText(ref.binary));
+    if (ref.atsCfg.empty())
+        summary.push_back("no ats.cfg: BVE 4, which reads no train.xml, runs the train without the plug-in");
     if (FoundInOtherCase(folder, o.name))
         summary.push_back("the plug-in is named " + Quoted(o.name) + " and found as " + Quoted(lib) +
                           " in another letter case, as openBVE and Windows find it");

@@ -85,6 +85,8 @@ const Case CASES[] = {
     {"base", {}},         // a one-line ats.cfg naming plugin\ATS.dll, its ATS.cfg beside it
     {"other_case", {}},   // PLUGIN\ats.dll: found in another letter case, as openBVE finds it
     {"dotnet", {}},       // a .NET plug-in, as the openBVE adapter is
+    {"train_xml",   // train.xml's <Plugin>, its leading "/" dropped, wins in openBVE; BVE 4 reads only ats.cfg
+     {"ats.cfg:1: warning: BVE 4 takes line 1, \"elsewhere\\Missing.dll\", which names no file [FP202]"}},
     {"no_plugin",
      {":0: error: no train.xml <Plugin> and no ats.cfg name a plug-in [FP200]",
       ":0: note: openBVE loads its built-in safety system, and BVE 4 runs the train with none"}},
