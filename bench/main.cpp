@@ -28,6 +28,8 @@
 **                  plug-in that does nothing, and the native library called
 **                  straight from Mono; the table gives what the adapter adds
 **                  over the native frame: adapter - host - frame/steady
+**   check/folder   footplate check of each example train folder, as a
+**                  program is run, in ms (the folder check must stay under 50)
 **   hostile        what a hostile input costs: Initialize and footplate check
 **                  of 1 MiB of lines of 1,021 characters that give one key
 **                  a thousand empty values each, and footplate run of a
@@ -295,7 +297,7 @@ private:
 };
 
 /* What each registered benchmark measures, for the table. */
-enum class Measure { Steady, Worst, Initialize, Hour, HourTraced, HourAlone, Check, Entries, Route };
+enum class Measure { Steady, Worst, Initialize, Hour, HourTraced, HourAlone, Check, FolderCheck, Entries, Route };
 
 struct Entry {
     Measure     measure;
@@ -528,6 +530,35 @@ void Checks(benchmark::State& s, const fs::path& program, const Plugin&, const C
     fs::remove_all(folderName, ec);
 }
 
+/* footplate check of an example train folder, as a program is run: a copy of
+   examples/NAME with a 32-bit plug-in library in place of the release's
+   ATS.dll (the test fixtures' placeholder, whose headers are all the check
+   reads), so that the whole folder is checked; it must check clean. */
+void FolderChecks(benchmark::State& s, const fs::path& program, const Plugin&, const Config& train)
+{
+    char folderName[] = "/tmp/footplate-folder-XXXXXX";
+    if (mkdtemp(folderName) == nullptr) {
+        s.SkipWithError("cannot make a folder for the train");
+        return;
+    }
+    const fs::path folder = fs::path(folderName) / "train";
+    std::error_code ec;
+    fs::copy(fs::path(FOOTPLATE_SOURCE_DIR) / train.name, folder, fs::copy_options::recursive, ec);
+    if (!ec)
+        fs::copy_file(fs::path(FOOTPLATE_SOURCE_DIR) / "tests/train/fixtures/base/plugin/ATS.dll", folder / "ATS.dll",
+                      ec);
+    if (ec) {
+        s.SkipWithError("cannot copy the train folder");
+    } else {
+        for (auto _ : s)
+            if (RunProgram({program.string(), "check", folder.string()}) != 0) {
+                s.SkipWithError("the example train folder does not check clean");
+                break;
+            }
+    }
+    fs::remove_all(folderName, ec);
+}
+
 /* A minute's run (at 20 ms a frame, longer when the entries need it) with entries driver entries, one a frame. */
 std::string EntriesScenario(int entries)
 {
@@ -609,6 +640,7 @@ std::string BenchmarkName(Measure m, const std::string& plugin, const std::strin
                        : m == Measure::HourTraced ? "hour/traced"
                        : m == Measure::HourAlone  ? "hour/alone"
                        : m == Measure::Check      ? "check"
+                       : m == Measure::FolderCheck ? "check/folder"
                        : m == Measure::Entries    ? "entries"
                                                   : "route";
     return std::string(kind) + "/" + plugin + "/" + config;
@@ -805,6 +837,14 @@ void PrintTable(const std::vector<Plugin>& plugins, const std::vector<Config>& f
             std::printf("\n");
         }
     }
+    bool folders = false;
+    for (const char* train : {"examples/emu", "examples/dmu", "examples/steam"})
+        if (const Entry* e = Find(Measure::FolderCheck, "ours", train)) {
+            if (!folders)
+                std::printf("\n%-40s %10s\n", "footplate check of a train folder", "ms");
+            folders = true;
+            std::printf("%-40s %10.1f\n", train, e->perFrame / 1e3);
+        }
     const Entry* check = Find(Measure::Check, "ours", "hostile 1 MiB");
     const Entry* few = Find(Measure::Entries, "ours", std::to_string(FEW_ENTRIES));
     const Entry* many = Find(Measure::Entries, "ours", std::to_string(MANY_ENTRIES));
@@ -909,6 +949,10 @@ int main(int argc, char** argv)
                     ->Unit(benchmark::kMillisecond);
         }
         Register(Measure::Check, plugins[1], hostile, Checks, program)->UseRealTime()->Unit(benchmark::kMillisecond);
+        for (const char* train : {"examples/emu", "examples/dmu", "examples/steam"})
+            Register(Measure::FolderCheck, plugins[1], Config{train, true, "", {}}, FolderChecks, program)
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond);
         for (int entries : {FEW_ENTRIES, MANY_ENTRIES})
             Register(Measure::Entries, plugins[1], Config{std::to_string(entries), false, "", {}}, EntryRuns, program,
                      entries)

@@ -22,7 +22,7 @@ for kind in native win32 win64; do
   version=$v
 done
 
-for input in docs/getting-started.md docs/configuration.md docs/scenario.md docs/routes.md docs/openbve.md examples/emu/ATS.cfg \
+for input in docs/getting-started.md docs/trains.md docs/configuration.md docs/scenario.md docs/routes.md docs/openbve.md examples/emu/ATS.cfg \
              "$build/native/fitted" "$build/native/openbve/Footplate.dll"; do
   [ -f "$input" ] || { echo "$input: error: missing, and the archives need it" >&2; exit 1; }
 done
@@ -120,6 +120,7 @@ done
 for dir in "$win" "$linux"; do
   example_files | while read -r f; do install -D -m 644 "$f" "$dir/$f"; done
   html_page docs/getting-started.md "$dir/docs/getting-started.html"
+  html_page docs/trains.md "$dir/docs/trains.html"
   html_page docs/configuration.md "$dir/docs/configuration.html"
   html_page docs/scenario.md "$dir/docs/scenario.html"
   html_page docs/routes.md "$dir/docs/routes.html"

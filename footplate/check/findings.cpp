@@ -143,6 +143,121 @@ const std::vector<FindingKind>& FindingKinds()
          "The keys are read, but the system they belong to is switched off (or not fitted), so they do nothing. One "
          "finding names the switch; notes list the other keys.",
          "Switch the system on (the message names the key), or remove the keys."},
+        /* A whole train folder. */
+        {Code::FP200, "FP200", "error", "No plug-in named",
+         "Neither train.xml's Plugin element nor an ats.cfg names a plug-in: openBVE loads its built-in Japanese safety "
+         "system instead, and BVE 4 runs the train with none.",
+         "Add an ats.cfg to the train folder: one line, the plug-in's path relative to the folder "
+         "(Footplate\\ATS.dll)."},
+        {Code::FP201, "FP201", "error", "ats.cfg names no file openBVE can find",
+         "openBVE reads an ats.cfg of up to 260 characters whole, with its line breaks deleted and nothing else "
+         "removed, and looks for exactly that name: a second line, a comment after the name, or spaces around it "
+         "make a name that does not exist. openBVE then says the plug-in could not be found and quietly uses its "
+         "built-in safety system.",
+         "Make ats.cfg one line: the plug-in's path relative to the train folder, and nothing else."},
+        {Code::FP202, "FP202", "warning", "BVE 4 reads another plug-in than openBVE",
+         "BVE 4 takes ats.cfg's first line as the plug-in's path. When that line names no file, or another file "
+         "than the one openBVE takes, the two simulators run the train with different plug-ins, or one with none.",
+         "Put the plug-in's path alone on ats.cfg's first line."},
+        {Code::FP203, "FP203", "error", "A plug-in path openBVE refuses",
+         "openBVE takes a plug-in path only relative to the train folder: one beginning with a drive letter, or "
+         "holding one of : * ? \" < > |, is malformed, and openBVE uses its built-in safety system.",
+         "Name the plug-in relative to the train folder, with \"..\" to go up a folder."},
+        {Code::FP204, "FP204", "error", "The plug-in file is not there",
+         "openBVE looks for the named file part by part, exactly and then in any letter case, and finds none: it "
+         "says the plug-in could not be found and uses its built-in safety system.",
+         "Copy the plug-in to the named place, or correct the name."},
+        {Code::FP205, "FP205", "warning", "train.xml names a plug-in that is not there",
+         "openBVE loads train.xml's Plugin element before ats.cfg; when its file is not there, the train has no plug-in "
+         "from train.xml and openBVE reads ats.cfg instead.",
+         "Correct train.xml's Plugin element, or remove it and name the plug-in in ats.cfg."},
+        {Code::FP206, "FP206", "error", "The plug-in file is no library",
+         "The named file cannot be read, is cut short, or is neither a Windows DLL nor a shared library: no "
+         "simulator loads it.",
+         "Copy the plug-in's ATS.dll again from the release."},
+        {Code::FP207, "FP207", "error", "A 64-bit Windows DLL named in ats.cfg",
+         "openBVE takes only a 32-bit (i386) DLL as a Win32 plug-in and refuses a 64-bit one as of an unsupported "
+         "binary format; BVE 4 is a 32-bit program. Only BVE 5 and 6 load a 64-bit DLL, named in their vehicle "
+         "file.",
+         "Name the 32-bit ATS.dll in ats.cfg; keep the 64-bit build for BVE 5 and 6 only."},
+        {Code::FP208, "FP208", "error", "A Linux library named as the plug-in",
+         "No simulator loads a Linux shared library through ats.cfg: BVE runs on Windows, and openBVE on Linux "
+         "loads only .NET plug-ins.",
+         "Name the 32-bit Windows ATS.dll, or for openBVE on Linux the .NET adapter beside the Linux library."},
+        {Code::FP209, "FP209", "warning", "No configuration beside the plug-in",
+         "The plug-in reads the .cfg of its own name beside its library (ATS.cfg beside ATS.dll; the .NET "
+         "adapter's native library reads ATS.cfg): without it every key keeps its default, and no lamp or sound "
+         "is fitted.",
+         "Put the train's ATS.cfg beside the plug-in's library."},
+        {Code::FP210, "FP210", "warning", "The panel reads an index the plug-in never writes",
+         "The panel and sound arrays start at 0, so an element bound to an index the configuration fits to "
+         "nothing reads 0 all run; an index outside 0 to 255 (and \"atc\", index 271) is never a Win32 "
+         "plug-in's and always reads 0.",
+         "Bind the element to the index the configuration gives it, or fit the key the element is meant for."},
+        {Code::FP211, "FP211", "warning", "An element the plug-in writes that nothing shows",
+         "The configuration fits a panel element that no panel element or animated object of the train reads, "
+         "so the driver never sees it.",
+         "Add a panel element with Subject = atsN for it, or set the key to -1."},
+        {Code::FP212, "FP212", "warning", "A pilot lamp bound to an element with values other than 0 and 1",
+         "A PilotLamp bound by Subject shows only while the value is exactly 1: for an element that reads 2 or "
+         "more (a reverser, a gauge) the lamp is dark at every other value.",
+         "Use a DigitalNumber with one frame per value, or a Function that gives 0 at the values to show."},
+        {Code::FP213, "FP213", "error", "A digital number with fewer frames than the values written",
+         "A DigitalNumber has as many frames as its image's height holds Intervals; a value outside 0 to frames - 1 "
+         "makes the element disappear. A \"dN\" suffix shows one digit: 0 to 9, and 10 for a blank with N of 1 or "
+         "more.",
+         "Make the image tall enough for every value, or read one digit with a \"d0\" suffix."},
+        {Code::FP214, "FP214", "error", "A digital number without an Interval",
+         "openBVE divides the image's height by Interval: a missing or zero Interval is a division by zero, which "
+         "cancels the loading of the train.",
+         "Give Interval, the height in pixels of one frame."},
+        {Code::FP215, "FP215", "warning", "A needle or gauge whose range does not cover the values",
+         "A Needle turns from InitialAngle at Minimum to LastAngle at Maximum (0 and 1000 if not given) and goes "
+         "past them without Backstop; a LinearGauge with Minimum equal to Maximum (0 and 0 if not given) has no "
+         "range at all.",
+         "Set Minimum and Maximum to the lowest and highest value the plug-in writes."},
+        {Code::FP216, "FP216", "error", "A malformed subject reads index 0",
+         "panel2.cfg reads \"ats\" followed by anything but a whole number (\"ats12x\", \"ats\") as index 0; "
+         "panel.xml refuses an index outside 0 to 255 and shows the constant 0.",
+         "Write the subject as \"atsN\", with a \"dN\" suffix only for a digit."},
+        {Code::FP217, "FP217", "error", "ats[N] in a function",
+         "In an infix function openBVE knows no function \"ats\": the element gets an invalid function and no "
+         "animation. The infix form of a plug-in index is pluginState[N].",
+         "Write pluginState[N]."},
+        {Code::FP218, "FP218", "error", "A panel element whose image is missing",
+         "openBVE skips a PilotLamp, Needle, DigitalNumber or LinearGauge without its DaytimeImage file.",
+         "Put the image in the panel's folder, or correct its name."},
+        {Code::FP220, "FP220", "error", "A sound the plug-in plays has no file",
+         "The plug-in plays a sound index to which the train's sound file attaches no file: it is silent, and "
+         "openBVE says nothing.",
+         "Attach a file to the index in sound.cfg's [Ats] section (\"N = file.wav\")."},
+        {Code::FP221, "FP221", "error", "A sound file that is not there",
+         "openBVE warns once at loading that the file was not found, and the index plays silence.",
+         "Put the file in the train folder, or correct its name."},
+        {Code::FP222, "FP222", "warning", "sound.xml's ATS block sets the default sounds aside",
+         "A sound.xml ATS block replaces the plug-in's whole sound table, with the default files of indices 0 to "
+         "5 (ats.wav, atscnt.wav, ding.wav, toats.wav, toatc.wav, eb.wav): those in the folder are no longer used.",
+         "Attach them in the ATS block too, or remove them from the folder."},
+        {Code::FP223, "FP223", "warning", "A sound file attached to an index the plug-in never plays",
+         "The configuration plays nothing at that index, so the file is never heard: often a sound meant for "
+         "another index.",
+         "Attach the file to the index the configuration gives the sound, or remove the line."},
+        {Code::FP230, "FP230", "error", "No train.dat openBVE takes",
+         "openBVE loads a train folder only with a train.dat whose first line is a BVE or openBVE header (or a "
+         "section): without one it refuses the folder.",
+         "Give the folder a train.dat beginning with a header such as BVE2000000 or OPENBVE."},
+        {Code::FP231, "FP231", "warning", "A power notch with no acceleration curve",
+         "Power notch p uses the p-th line of #ACCELERATION; a notch past the last curve gives no traction at all.",
+         "Give #ACCELERATION one line per power notch of #HANDLE."},
+        {Code::FP232, "FP232", "warning", "Values for power notches the train does not have",
+         "A per-notch list of the configuration (one value for notch 0, 1, 2 and so on) has more values than "
+         "train.dat's power notches: the values past the last notch are never used.",
+         "Give one value per notch, 0 to the train's highest notch."},
+        {Code::FP233, "FP233", "warning", "A key number that no desk key sends",
+         "BVE sends the desk keys as 0 to 15. openBVE also sends 16 to 19 (security keys M to P, with no keyboard "
+         "key unless the player assigns one) and 20 to 38 for its own commands: 35 and 36 are the door keys F5 "
+         "and F6, so a function on them acts with the doors. No host sends any other number.",
+         "Use a key number from 0 to 15."},
     };
     return kinds;
 }

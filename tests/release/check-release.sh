@@ -63,6 +63,7 @@ win32/ATS.cfg
 win64/ATS.dll
 win64/ATS.cfg
 docs/getting-started.html
+docs/trains.html
 docs/configuration.html
 docs/scenario.html
 docs/routes.html
@@ -76,6 +77,7 @@ INSTALL.txt
 footplate
 ATS.dll
 docs/getting-started.html
+docs/trains.html
 docs/configuration.html
 docs/scenario.html
 docs/routes.html

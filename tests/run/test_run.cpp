@@ -967,8 +967,12 @@ TEST_F(RunTest, AnInputThatIsNoFileOrFarTooLargeIsRefused)
         for (const char* command : {"run", "check"}) {
             SCOPED_TRACE(command);
             Result r = Tool(std::string(command) + " " + c.file);
+            /* check takes a folder as a train folder: this one holds nothing of a train */
+            const std::string error = std::string(command) == "check" && c.file == "folder.toml"
+                                          ? "is a folder with no train.dat, ats.cfg or train.xml in it"
+                                          : c.error;
             EXPECT_EQ(r.status, 2);
-            EXPECT_EQ(r.err, c.file + ": error: " + c.error + "\n");
+            EXPECT_EQ(r.err, c.file + ": error: " + error + "\n");
             EXPECT_EQ(r.out, "");
         }
     }
