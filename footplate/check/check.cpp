@@ -23,16 +23,28 @@
 
 namespace footplate {
 
+namespace {
+
+/* The findings of a severity, those summarised in a shown one included. */
+int CountOf(const std::vector<Diagnostic>& diagnostics, const char* severity)
+{
+    int count = 0;
+    for (const Diagnostic& d : diagnostics)
+        if (d.severity == severity)
+            count += 1 + d.more;
+    return count;
+}
+
+} // namespace
+
 int CheckResult::Errors() const
 {
-    return static_cast<int>(std::count_if(diagnostics.begin(), diagnostics.end(),
-                                          [](const Diagnostic& d) { return d.severity == "error"; }));
+    return CountOf(diagnostics, "error");
 }
 
 int CheckResult::Warnings() const
 {
-    return static_cast<int>(std::count_if(diagnostics.begin(), diagnostics.end(),
-                                          [](const Diagnostic& d) { return d.severity == "warning"; }));
+    return CountOf(diagnostics, "warning");
 }
 
 CheckResult CheckConfig(const std::filesystem::path& file)
@@ -41,21 +53,26 @@ CheckResult CheckConfig(const std::filesystem::path& file)
     std::string bytes, reason;
     if (!ReadInputFile(file, bytes, reason))
         throw Error(Utf8(file), 0, reason);
+    Findings findings;
+    const bool utf16 = SavedAsUtf16(bytes);
     Reading reading = StartReading(bytes);
+    LineChecks lines(reading, findings);
+    reading.read = [&](const FileLine& line) {
+        if (!utf16)
+            lines.Check(line);
+    };
     const ConfigObserver observer = ObserverOf(reading);
     const ConfigValues read = ReadConfigValues(bytes, &observer);
+    FinishReading(reading);
 
     for (int k = 0; k < OPTION_COUNT; ++k) {
         result.values[k].values = read[k];
-        result.values[k].line = 0;
+        result.values[k].line = reading.setOn[static_cast<size_t>(k)];
     }
-    for (const ReadLine& line : reading.lines)
-        if (line.key >= 0)
-            result.values[line.key].line = line.line;
-
-    Findings findings;
-    if (CheckEncoding(reading, findings)) {
-        CheckLines(reading, findings);
+    if (utf16) {
+        CheckUtf16(bytes, result.values, findings);
+    } else {
+        lines.Finish();
         CheckValues(result.values, findings);
     }
     result.diagnostics = findings.InLineOrder();

@@ -3,6 +3,9 @@
 */
 #include "findings.h"
 
+#include "common/text.h"
+#include "confload.h"
+
 #include <algorithm>
 
 namespace footplate {
@@ -147,15 +150,35 @@ const std::vector<FindingKind>& FindingKinds()
     return kinds;
 }
 
-Finding& Findings::Add(int line, Code code, const std::string& message)
+Finding& Findings::Add(int line, Code code, const std::string& message, int key)
 {
     const FindingKind& kind = FindingKinds()[static_cast<size_t>(code)];
+    if (key >= 0) {
+        Alike& alike = alike_[{code, key}];
+        alike.lastLine = line;
+        if (++alike.seen > SHOWN_ALIKE) {
+            dropped_ = {};
+            return dropped_;
+        }
+        alike.last = list_.size();
+    }
     list_.push_back({{line, kind.severity, message, kind.code}, {}});
     return list_.back();
 }
 
 std::vector<Diagnostic> Findings::InLineOrder()
 {
+    for (const auto& [what, alike] : alike_) {
+        if (alike.seen <= SHOWN_ALIKE)
+            continue;
+        Finding& shown = list_[alike.last];
+        shown.head.more = alike.seen - SHOWN_ALIKE;
+        Note(shown, alike.lastLine,
+             std::to_string(shown.head.more) + " more " + (shown.head.more == 1 ? "finding" : "findings") +
+                 " like this on " + QuoteEscaped(commands[what.second].text) + ", the last on this line, " +
+                 (shown.head.more == 1 ? "is" : "are") + " not shown");
+    }
+    alike_.clear();
     std::stable_sort(list_.begin(), list_.end(),
                      [](const Finding& a, const Finding& b) { return a.head.line < b.head.line; });
     std::vector<Diagnostic> out;
