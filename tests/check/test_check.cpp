@@ -10,9 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -466,6 +468,71 @@ TEST(Check, ValuesTableNamesTheLineOrTheDefault)
     std::string table = FormatValues("duplicate.cfg", CheckConfig(FIXTURES / "duplicate.cfg"));
     EXPECT_NE(table.find("\nDirection.bmp=               8           line 3\n"), std::string::npos) << table;
     EXPECT_NE(table.find("\nKlaxon.bmp,0ms,1ms=          -1          default\n"), std::string::npos) << table;
+}
+
+/* A file of the given text, written for one test and removed after it. */
+class WrittenFile {
+public:
+    WrittenFile(const std::string& name, const std::string& text)
+        : path_(std::filesystem::temp_directory_path() /
+                ("footplate-check-" + std::to_string(std::random_device{}()) + "-" + name))
+    {
+        std::ofstream(path_, std::ios::binary) << text;
+    }
+    ~WrittenFile() { std::filesystem::remove(path_); }
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string Repeated(const std::string& line, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += line;
+    return text;
+}
+
+TEST(Check, FindingsRepeatedOnOneKeyAreSummarisedAfterTheFirstFew)
+{
+    /* Ten lines set "Vigl.bmp=" again, each also with a stray letter after its value; "Rvrsr.bmp=" twice. */
+    WrittenFile file("repeated.cfg", "Vigl=1\n" + Repeated("Vigl.bmp=1x\n", 11) + "Rvrsr.bmp=3\nRvrsr.bmp=3\n");
+    CheckResult result = CheckConfig(file.Path());
+    const std::vector<std::string> lines = Lines(result);
+    std::map<std::string, int> heads;   /* "code key" -> findings shown */
+    for (const Diagnostic& d : result.diagnostics)
+        if (!d.code.empty())
+            ++heads[d.code + (d.message.find("Rvrsr") != std::string::npos ? " Rvrsr" : " Vigl")];
+    EXPECT_EQ(heads["FP144 Vigl"], SHOWN_ALIKE);
+    EXPECT_EQ(heads["FP131 Vigl"], SHOWN_ALIKE);
+    EXPECT_EQ(heads["FP144 Rvrsr"], 1) << "another key's findings are counted apart";
+    for (const char* summary :
+         {"12: note: 7 more findings like this on \"Vigl.bmp=\", the last on this line, are not shown",
+          "12: note: 8 more findings like this on \"Vigl.bmp=\", the last on this line, are not shown"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), summary), lines.end()) << summary;
+    EXPECT_EQ(result.Warnings(), 10 + 11 + 1) << "the totals count every finding, shown or not";
+
+    nlohmann::json doc = nlohmann::json::parse(FormatJson("repeated.cfg", result));
+    int more = 0;
+    for (const auto& d : doc["diagnostics"])
+        more += d.value("more", 0);
+    EXPECT_EQ(more, 7 + 8);
+
+    IgnoreCodes(result, {"FP131", "FP144"});
+    EXPECT_EQ(result.Warnings(), 0) << "ignoring a code drops the findings summarised in it too";
+}
+
+TEST(Check, ALargeFileOfLongStrayLinesIsCheckedInTimeInProportionToIt)
+{
+    /* Two thousand lines of 999 characters that match no key, 2 MB: each once had every key's spelling
+       measured against the whole line, which took over four seconds here. */
+    WrittenFile file("long-lines.cfg", Repeated(std::string(999, 'x') + "\n", 2000));
+    const auto start = std::chrono::steady_clock::now();
+    CheckResult result = CheckConfig(file.Path());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(result.Warnings(), 2000);
+    EXPECT_LT(seconds, 2.0);
 }
 
 } // namespace
