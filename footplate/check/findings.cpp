@@ -94,6 +94,12 @@ const std::vector<FindingKind>& FindingKinds()
          "Times are whole milliseconds, and a \".\" ends the values: \"AWSAcknDela=2.7\" reads 2 milliseconds, most "
          "likely meant as 2.7 seconds, 2700.",
          "Write the time in whole milliseconds, as the message suggests."},
+        {Code::FP135, "FP135", "warning", "A time that reads as the other unit",
+         "Every time has a range that the equipment it sets makes plausible (see \"Plausible times\" above). A value "
+         "far outside it that falls inside it read in the other unit was most likely written in that unit: "
+         "\"ViglAcknCycl=60\" is 60 milliseconds, not 60 seconds, and \"TPWSLUTSRelsDela=60000\" is 60,000 seconds. "
+         "The plug-in takes the value as written, in the key's own unit.",
+         "Write the time in the key's unit, as the message suggests: milliseconds, or seconds for the two TPWS delays."},
         {Code::FP140, "FP140", "warning", "A key with no value",
          "A key with nothing after its \"=\" holds 0, not its default; for an element or sound that fits element 0.",
          "Write the value, or remove the line to keep the default."},

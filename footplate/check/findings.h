@@ -47,6 +47,7 @@ enum class Code {
     FP132,
     FP133,
     FP134,
+    FP135,
     FP140,
     FP141,
     FP142,

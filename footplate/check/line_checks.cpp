@@ -431,6 +431,86 @@ private:
         return true;
     }
 
+    /* A time far outside what its equipment makes plausible that is inside it
+       read in the other unit: seconds written for milliseconds, or the reverse. */
+    void OtherUnit(const ReadLine& line, int index)
+    {
+        const PlausibleTime* range = PlausibleTimeOf(line.key, index);
+        if (range == nullptr)
+            return;
+        const int64_t v = line.values[static_cast<size_t>(index)].value;
+        const bool slip = range->seconds ? v > range->high && v >= 1000 * int64_t(range->low) && v <= 1000 * int64_t(range->high)
+                                         : v < range->low && v * 1000 >= range->low && v * 1000 <= range->high;
+        if (!slip)
+            return;
+        const auto in = [&](int64_t n, bool seconds) {
+            return std::to_string(n) + (seconds ? (n == 1 ? " second" : " seconds") : (n == 1 ? " millisecond" : " milliseconds"));
+        };
+        const std::string written = index == 0 && line.values.size() == 1
+                                        ? QuoteEscaped(KeyText(line.key) + std::to_string(v))
+                                        : ValueOrdinal(index) + " of " + QuotedKey(line.key) + ", " + std::to_string(v) + ",";
+        std::string meant;
+        if (!range->seconds)
+            meant = "for " + in(v, true) + " write " + std::to_string(v * 1000);
+        else if (v % 1000 == 0)
+            meant = "for " + in(v / 1000, true) + " write " + std::to_string(v / 1000);
+        else
+            meant = "for about " + in((v + 500) / 1000, true) + " write " + std::to_string((v + 500) / 1000);
+        Finding& f = out_.Add(line.line, Code::FP135,
+                              written + " is " + in(v, range->seconds) + ": " + OtherUnitEffect(line.key, index, v) +
+                                  "; " + meant, line.key);
+        Note(f, line.line, std::string(range->why) + "; so times of " + std::to_string(range->low) + " to " +
+                               in(range->high, range->seconds) + " are plausible here");
+    }
+
+    /* What the plug-in does with a time of v in the key's own unit that was meant in the other. */
+    static std::string OtherUnitEffect(int key, int index, int64_t v)
+    {
+        const std::string ms = std::to_string(v) + (v == 1 ? " millisecond" : " milliseconds");
+        switch (key) {
+        case OPT_AWSAcknDela:
+            return "the AWS will trip " + ms + " after every warning, sooner than a driver can acknowledge it";
+        case OPT_TPWSLUTSTrip_bmp: case OPT_TPWSLUTSOvrRid_bmp:
+            return "the lamp will flicker, lit and dark for " + ms + " each";
+        case OPT_TPWSLUTSRelsDela:
+            return "after a TPWS trip the train must stand " + Duration(v) + " before the brake can be released";
+        case OPT_TPWSLUTSOvrRidDela:
+            return "an override will last " + Duration(v) + " unless the override key ends it";
+        case OPT_ViglAcknCycl:
+            return "the vigilance lamp will light " + ms + " after every acknowledgement" +
+                   (index == 0 ? std::string() : " at power notch " + std::to_string(index)) + ", " +
+                   std::to_string(1000 / std::max<int64_t>(v, 1)) + " times a second";
+        case OPT_ViglAlrmDela:
+            return "the vigilance alarm will sound " + ms + " after the lamp lights, sooner than a driver can acknowledge it";
+        case OPT_ViglTripDela:
+            return "the brake will be applied " + ms + " after the vigilance alarm sounds, sooner than a driver can "
+                   "acknowledge it";
+        case OPT_WiprCycl:
+            return "the wiper will move at its fastest, 20 positions a frame";
+        case OPT_WiprDela:
+            return "the intermittent wiper will pause only " + ms + " between wipes, as if it were continuous";
+        case OPT_Klaxon_bmp:
+            return "the horn lamp will light for only " + ms + " when horn " + std::to_string(index - 1) + " sounds";
+        default:
+            return "the plug-in takes it as " + ms;
+        }
+    }
+
+    /* A time in seconds as hours and minutes: "16 hours 40 minutes", "2 minutes 5 seconds". */
+    static std::string Duration(int64_t seconds)
+    {
+        const auto part = [](int64_t n, const char* one, const char* many) {
+            return std::to_string(n) + " " + (n == 1 ? one : many);
+        };
+        std::string out = part(seconds, "second", "seconds") + " (";
+        if (seconds >= 3600)
+            out += part(seconds / 3600, "hour", "hours") +
+                   (seconds % 3600 >= 60 ? " " + part(seconds % 3600 / 60, "minute", "minutes") : std::string());
+        else
+            out += part(seconds / 60, "minute", "minutes");
+        return out + ")";
+    }
+
     void LineValues(const ReadLine& line, const std::string& text)
     {
         const int k = line.key;
@@ -494,6 +574,9 @@ private:
                 Note(f, line.line, "the plug-in reads it as " + std::to_string(values[i].value));
             }
         }
+        for (size_t i = 0; i < values.size() && (ref.read == 0 || i < static_cast<size_t>(ref.read)); ++i)
+            if (!(decimalTime && i + 1 == values.size()))
+                OtherUnit(line, static_cast<int>(i));
         if (ref.read > 0 && values.size() > static_cast<size_t>(ref.read)) {
             Finding& f = out_.Add(line.line, Code::FP142,
                                   QuotedKey(k) + " reads " + ValuesReadText(ref) + " of the " +

@@ -164,13 +164,29 @@ std::string ConfigurationMarkdown()
         }
         out << "\n";
     }
+    out << "## Plausible times\n\n"
+           "Each time has a range that the equipment it sets makes plausible. `footplate check` warns (FP135) of a "
+           "value far outside its range that falls inside it read in the other unit: seconds written for a time in "
+           "milliseconds, or milliseconds for one of the two TPWS delays in seconds. A value outside the range in "
+           "its own unit is taken as meant. Each range is wide, as the check is for a slip of a factor of a "
+           "thousand.\n\n"
+           "| Key | Value | Plausible | Why |\n|---|---|---|---|\n";
+    for (const PlausibleTime& t : PlausibleTimes()) {
+        const std::string unit = t.seconds ? " s" : " ms";
+        out << "| `" << Cell(commands[t.key].text) << "` | "
+            << (t.value < 0 ? std::string("every") : t.value == 0 ? std::string("first") : t.value == 1 ? "second" : "third")
+            << " | " << t.low << " to " << t.high << unit << " | " << Cell(t.why) << " |\n";
+    }
+    out << "\n";
     out << "## Findings of footplate check\n\n"
            "Each finding has a stable code. Errors are findings by which the plug-in silently drops what the file "
            "says for a key: a line it never reads or cannot match, a value it reads as 0, an element it will not "
            "show. Warnings are findings where it reads the line but makes of it something other than, or less "
            "than, what is written. `footplate check` exits with 1 when there is an error (with `--strict`, also "
            "when there is a warning), with 2 when the file cannot be read, and with 0 otherwise. `--ignore FP155,FP161` "
-           "leaves out the findings of codes you have seen and mean.\n\n";
+           "leaves out the findings of codes you have seen and mean. Of the findings of one kind on one key, the first "
+           << SHOWN_ALIKE << " are shown and the rest counted in a note after the last shown (the totals count them "
+           "all), so a file that repeats a slip a million times gives a report of a few lines.\n\n";
     for (const FindingKind& kind : FindingKinds()) {
         out << "### " << kind.code << ": " << kind.title << " (" << kind.severity << ")\n\n"
             << kind.why << "\n\n**Fix:** " << kind.fix << "\n\n";

@@ -4,6 +4,7 @@
 */
 #include "common/files.h"
 #include "check/check.h"
+#include "commands.h"
 #include "plugin_host.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,19 @@ const Case CASES[] = {
       "3: note: the plug-in reads \"Klaxon.bmp,0ms,1ms=\" as 5,0; for 0.5 seconds write 500",
       "4: warning: the values of \"TPWSLUTSRelsDela=\" end at \".\": the rest of the line, \".5\", is ignored [FP131]",
       "4: note: the plug-in reads \"TPWSLUTSRelsDela=\" as 1; begin a comment after the values with a space or \";\""}},
+    {"unit_slip.cfg",   // seconds typed where the vigilance times take milliseconds
+     {"2: warning: \"ViglAcknCycl=60\" is 60 milliseconds: the vigilance lamp will light 60 milliseconds after every "
+      "acknowledgement, 16 times a second; for 60 seconds write 60000 [FP135]",
+      "2: note: a vigilance device asks the driver for an acknowledgement about once a minute (the default 60 s); so "
+      "times of 10000 to 300000 milliseconds are plausible here",
+      "3: warning: \"ViglAlrmDela=3\" is 3 milliseconds: the vigilance alarm will sound 3 milliseconds after the lamp "
+      "lights, sooner than a driver can acknowledge it; for 3 seconds write 3000 [FP135]",
+      "3: note: the vigilance lamp shows for a few seconds (the default 3 s) before the alarm sounds; so times of 1000 "
+      "to 20000 milliseconds are plausible here",
+      "4: warning: \"ViglTripDela=3\" is 3 milliseconds: the brake will be applied 3 milliseconds after the vigilance "
+      "alarm sounds, sooner than a driver can acknowledge it; for 3 seconds write 3000 [FP135]",
+      "4: note: the vigilance alarm sounds for a few seconds (the default 3 s) before the brake is applied; so times "
+      "of 1000 to 20000 milliseconds are plausible here"}},
     {"saturated.cfg",
      {"2: warning: \"99999999999\" is beyond the 32-bit range [FP132]",
       "2: note: the plug-in reads it as 2147483647",
@@ -394,6 +408,9 @@ TEST(Check, StatusFollowsTheWorstFinding)
         {"duplicate.cfg", false, 0},       // a warning alone passes
         {"duplicate.cfg", true, 1},        // ... unless strict
         {"typo.cfg", false, 1},            // an error fails
+        {"decimal_time.cfg", true, 1},     // a time cut short at its decimal point is a warning like any other
+        {"unit_slip.cfg", false, 0},
+        {"unit_slip.cfg", true, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.fixture) + (row.strict ? " --strict" : ""));
@@ -533,6 +550,106 @@ TEST(Check, ALargeFileOfLongStrayLinesIsCheckedInTimeInProportionToIt)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(result.Warnings(), 2000);
     EXPECT_LT(seconds, 2.0);
+}
+
+/* The messages of the findings of one code. */
+std::vector<std::string> MessagesOf(const CheckResult& result, const std::string& code)
+{
+    std::vector<std::string> out;
+    for (const Diagnostic& d : result.diagnostics)
+        if (d.code == code)
+            out.push_back(d.message);
+    return out;
+}
+
+TEST(Check, ATimeThatReadsAsTheOtherUnitIsNamedWithWhatWasMeant)
+{
+    struct Row {
+        const char*              line;
+        std::vector<std::string> expected;   /* the FP135 findings */
+    } rows[] = {
+        {"ViglAcknCycl=60",
+         {"\"ViglAcknCycl=60\" is 60 milliseconds: the vigilance lamp will light 60 milliseconds after every "
+          "acknowledgement, 16 times a second; for 60 seconds write 60000"}},
+        {"ViglAcknCycl=60000,45,30000",   // a later value of a list, by its notch
+         {"the second value of \"ViglAcknCycl=\", 45, is 45 milliseconds: the vigilance lamp will light 45 "
+          "milliseconds after every acknowledgement at power notch 1, 22 times a second; for 45 seconds write 45000"}},
+        {"ViglAlrmDela=3",
+         {"\"ViglAlrmDela=3\" is 3 milliseconds: the vigilance alarm will sound 3 milliseconds after the lamp lights, "
+          "sooner than a driver can acknowledge it; for 3 seconds write 3000"}},
+        {"ViglTripDela=3",
+         {"\"ViglTripDela=3\" is 3 milliseconds: the brake will be applied 3 milliseconds after the vigilance alarm "
+          "sounds, sooner than a driver can acknowledge it; for 3 seconds write 3000"}},
+        {"AWSAcknDela=3",
+         {"\"AWSAcknDela=3\" is 3 milliseconds: the AWS will trip 3 milliseconds after every warning, sooner than a "
+          "driver can acknowledge it; for 3 seconds write 3000"}},
+        {"TPWSLUTSRelsDela=60000",   // a key in seconds given milliseconds
+         {"\"TPWSLUTSRelsDela=60000\" is 60000 seconds: after a TPWS trip the train must stand 60000 seconds (16 hours "
+          "40 minutes) before the brake can be released; for 60 seconds write 60"}},
+        {"TPWSLUTSOvrRidDela=20500",
+         {"\"TPWSLUTSOvrRidDela=20500\" is 20500 seconds: an override will last 20500 seconds (5 hours 41 minutes) "
+          "unless the override key ends it; for about 21 seconds write 21"}},
+        {"WiprCycl=1",
+         {"\"WiprCycl=1\" is 1 millisecond: the wiper will move at its fastest, 20 positions a frame; for 1 second "
+          "write 1000"}},
+        {"WiprDela=5",
+         {"\"WiprDela=5\" is 5 milliseconds: the intermittent wiper will pause only 5 milliseconds between wipes, as "
+          "if it were continuous; for 5 seconds write 5000"}},
+        {"TPWSLUTSTrip.bmp=3,1",
+         {"the second value of \"TPWSLUTSTrip.bmp=\", 1, is 1 millisecond: the lamp will flicker, lit and dark for 1 "
+          "millisecond each; for 1 second write 1000"}},
+        {"Klaxon.bmp,0ms,1ms=4,500,2",
+         {"the third value of \"Klaxon.bmp,0ms,1ms=\", 2, is 2 milliseconds: the horn lamp will light for only 2 "
+          "milliseconds when horn 1 sounds; for 2 seconds write 2000"}},
+        // Plausible values, and values outside the range that no other unit explains, are taken as meant.
+        {"ViglAcknCycl=60000,40000,20000", {}},
+        {"TPWSLUTSRelsDela=60", {}},
+        {"TPWSLUTSRelsDela=900", {}},       // 15 minutes, or 0.9 s: neither plausible, no slip of unit
+        {"AWSAcknDela=0", {}},              // a trip at the first frame, as the reference says
+        {"AWSAcknDela=500", {}},            // 500 s is no AWS time either
+        {"CutOffDela=1", {}},               // a short step time is a step time
+        {"AWSAcknDela=2.7", {}},            // the decimal point's own finding says it
+        {"Klaxon.bmp,0ms,1ms=4,1,2,3", {"the second value of \"Klaxon.bmp,0ms,1ms=\", 1, is 1 millisecond: the horn "
+                                        "lamp will light for only 1 millisecond when horn 0 sounds; for 1 second write "
+                                        "1000",
+                                        "the third value of \"Klaxon.bmp,0ms,1ms=\", 2, is 2 milliseconds: the horn lamp "
+                                        "will light for only 2 milliseconds when horn 1 sounds; for 2 seconds write "
+                                        "2000"}},   // not the fourth, which is not read
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        WrittenFile file("unit.cfg", std::string(row.line) + "\n");
+        EXPECT_EQ(MessagesOf(CheckConfig(file.Path()), "FP135"), row.expected);
+    }
+}
+
+TEST(Check, IgnoreTakesOneWordSoTheFileAfterItIsTheFile)
+{
+    WrittenFile file("ignore.cfg", "AWSAcknDela=2.7\n");   // FP134, and FP161 with no AWS fitted
+    struct Row {
+        std::vector<std::string> args;
+        int                      status;
+    } rows[] = {
+        {{"check", "--ignore", "FP161", file.Path().string(), "--strict"}, 1},   // FP134 is left, and strict fails on it
+        {{"check", "--ignore", "FP161,FP134", file.Path().string(), "--strict"}, 0},
+        {{"check", "--ignore", "FP161", "--ignore", "FP134", file.Path().string(), "--strict"}, 0},
+        {{"check", file.Path().string(), "--ignore", "FP161", "FP134"}, -1},   // a second word is a usage mistake
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args[2] + " " + row.args[3]);
+        CLI::App app;
+        int status = -1;
+        AddCheckCommand(app, status);
+        std::vector<std::string> reversed(row.args.rbegin(), row.args.rend());   /* as CLI11 takes them */
+        testing::internal::CaptureStdout();
+        try {
+            app.parse(reversed);
+        } catch (const CLI::ParseError&) {
+            status = -1;
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, row.status);
+    }
 }
 
 } // namespace
