@@ -392,6 +392,25 @@ const std::vector<KeySynonym> SYNONYMS = {
     {"tss", "train stop"},                     /* TPWS train stop system */
     {"shoe", "pick-up"},                       /* a third-rail collector shoe */
     {"reset", "acknowledge"},                  /* the AWS reset button */
+    {"windscreen", "wiper"},
+    {"windshield", "wiper"},
+    {"tacho", "rev counter"},                  /* the tachometer */
+    {"klaxon", "horn"},
+};
+
+const std::vector<KeyAbbreviation> ABBREVIATIONS = {
+    {"Ackn", "acknowledge"}, {"Alrm", "alarm"},        {"Amps", "ammeter"},        {"Bkwd", "backward"},
+    {"Boilr", "boiler"},     {"Chang", "change"},      {"Cncl", "cancel"},         {"Ctrl", "control"},
+    {"Cycl", "cycle"},       {"Dela", "delay"},        {"Distanc", "odometer distance"}, {"Dn", "down"},
+    {"Drs", "doors"},        {"Elec", "electric supply"}, {"Emrg", "emergency"},   {"Engin", "engine"},
+    {"Frwd", "forward"},     {"Hi", "high"},           {"Injctr", "injector"},     {"Klaxon", "horn"},
+    {"Levl", "level"},       {"Lo", "low"},            {"OvrRid", "override"},     {"Pres", "pressure"},
+    {"Reg", "regulator"},    {"Rels", "release"},      {"Rght", "right"},          {"RPMs", "revolutions"},
+    {"Rvrsr", "reverser"},   {"Shft", "gear shift"},   {"Spd", "speed"},           {"Strt", "start"},
+    {"Tach", "tachometer rev counter"}, {"Temp", "temperature"}, {"Thrtl", "power throttle"},
+    {"Toleranc", "tolerance"}, {"Trans", "transmission"}, {"Typ", "type"},         {"Usag", "usage"},
+    {"Vigl", "vigilance"},   {"Volt", "voltage"},      {"Wipr", "wiper"},          {"ShftAuto", "automatic"},
+    {".bmp", "panel element"}, {".wav", "sound"},      {".key", "key"},
 };
 
 /* The few words for what each element and sound is: one per value that places one. */
@@ -493,6 +512,11 @@ const KeyReference& ReferenceOf(int key)
 const std::vector<KeySynonym>& KeySynonyms()
 {
     return SYNONYMS;
+}
+
+const std::vector<KeyAbbreviation>& KeyAbbreviations()
+{
+    return ABBREVIATIONS;
 }
 
 const std::vector<const char*>& KeyGroups()

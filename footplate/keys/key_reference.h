@@ -72,6 +72,17 @@ const std::vector<PlausibleTime>& PlausibleTimes();
 /* The plausible range of value number value (0 the first) of a key, or null for a value that is no time. */
 const PlausibleTime* PlausibleTimeOf(int key, int value);
 
+/* An abbreviated word of the key names and the words it stands for, so that
+   footplate keys finds "AWSAckn.key=" by "acknowledge" and
+   "TPWSLUTSOvrRid.key=" by "override". */
+struct KeyAbbreviation {
+    const char* abbreviation;   /* as the key names write it: "OvrRid" */
+    const char* words;          /* in lower case, one or more: "override" */
+};
+
+/* The abbreviations of the key names. */
+const std::vector<KeyAbbreviation>& KeyAbbreviations();
+
 /* The reference of every key, in index order. */
 const std::vector<KeyReference>& KeyReferences();
 
