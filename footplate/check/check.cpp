@@ -14,7 +14,9 @@
 
 #include "common/exit_status.h"
 #include "common/files.h"
+#include "check_text.h"
 #include "common/plugin_config.h"
+#include "common/text.h"
 #include "line_checks.h"
 #include "reading.h"
 #include "value_checks.h"
@@ -33,6 +35,39 @@ int CountOf(const std::vector<Diagnostic>& diagnostics, const char* severity)
         if (d.severity == severity)
             count += 1 + d.more;
     return count;
+}
+
+/* A train folder's ats.cfg, which names the plug-in's library and sets no key, given in place of the plug-in's ATS.cfg. */
+void TrainFolderFile(const std::filesystem::path& file, const Reading& reading, Findings& out)
+{
+    const std::string named = TrimLeft(WithoutCarriageReturn(reading.firstLine));
+    if (!NamesLibrary(named) || std::any_of(reading.setOn.begin(), reading.setOn.end(), [](int line) { return line != 0; }))
+        return;
+    /* The library's path as the simulator takes it, from the train folder, with Windows' separators. */
+    std::string relative = named;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    const bool absolute = relative.size() > 1 && (relative[1] == ':' || relative[0] == '/');
+    const std::filesystem::path library =
+        absolute ? PathOf(relative) : (file.parent_path() / PathOf(relative)).lexically_normal();
+    std::filesystem::path config = library;
+    config.replace_extension(".cfg");
+    config.make_preferred();
+    const bool sameFile = config.parent_path() == file.lexically_normal().parent_path() &&
+                          Lower(Utf8(config.filename())) == Lower(Utf8(file.filename()));
+    if (sameFile) {
+        Finding& f = out.Add(1, Code::FP106,
+                             "this file is both the train's ats.cfg and the plug-in's ATS.cfg: it names the plug-in "
+                             "beside it, " + QuoteEscaped(named) + ", and sets no key");
+        Note(f, 1, "the plug-in reads this same file, so every key keeps its default and every system is off");
+        return;
+    }
+    std::error_code ec;
+    const bool exists = std::filesystem::is_regular_file(config, ec);
+    Finding& f = out.Add(1, Code::FP106,
+                         "this is the train's ats.cfg, not the plug-in's ATS.cfg: it only names the plug-in, " +
+                             QuoteEscaped(named));
+    Note(f, 1, "the plug-in reads its keys from " + QuoteEscaped(Utf8(config)) +
+                   (exists ? "; check that file" : ", which does not exist, so every system of the plug-in is off"));
 }
 
 } // namespace
@@ -73,6 +108,7 @@ CheckResult CheckConfig(const std::filesystem::path& file)
         CheckUtf16(bytes, result.values, findings);
     } else {
         lines.Finish();
+        TrainFolderFile(file, reading, findings);
         CheckValues(result.values, findings);
     }
     result.diagnostics = findings.InLineOrder();

@@ -38,6 +38,12 @@ const std::vector<FindingKind>& FindingKinds()
          "\"SafetySystem=\" to 0, and the others match nothing or only the beginning of a key.",
          "Save the file as ASCII or as UTF-8 without a byte-order mark (in Windows Notepad: Save As, with the "
          "encoding \"ANSI\" or \"UTF-8\")."},
+        {Code::FP106, "FP106", "warning", "The train's ats.cfg, not the plug-in's ATS.cfg",
+         "A train folder's ats.cfg holds one line, the path of the plug-in's library, for the simulator to load it; "
+         "the plug-in reads its keys from the ATS.cfg beside that library. A file that names a library and sets no "
+         "key is the train's, and checking it says nothing of the plug-in's configuration. (When the library stands "
+         "in the train folder itself, the two are one file, and with no key every system is off.)",
+         "Check the file the message names, the library's own path with \"cfg\" for its last three letters."},
         {Code::FP110, "FP110", "warning", "A line matches no key",
          "The line is ignored. It is no key the plug-in knows, nor close to one, nor written like one (FP117).",
          "Begin comments with \";\"; check the key against `footplate keys`."},

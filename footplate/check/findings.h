@@ -32,6 +32,7 @@ enum class Code {
     FP103,
     FP104,
     FP105,
+    FP106,
     FP110,
     FP111,
     FP112,

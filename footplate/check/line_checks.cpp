@@ -197,6 +197,7 @@ private:
             return;
         }
         std::string trimmed = TrimLeft(bare);
+        /* A first line that names the plug-in's library, as hosts that read this file to find the plug-in want. */
         if (trimmed.empty() || trimmed[0] == ';' || (first && NamesLibrary(trimmed)))
             return;
         if (trimmed.size() != bare.size()) {
@@ -214,12 +215,6 @@ private:
             return;
         Finding& f = out_.Add(line.line, Code::FP110, Shown(bare) + " matches no key");
         Note(f, line.line, "the plug-in ignores this line; begin a comment with \";\"");
-    }
-
-    /* A first line that names the plug-in's library, as hosts that read this file to find the plug-in want. */
-    static bool NamesLibrary(const std::string& text)
-    {
-        return text.size() > 4 && Lower(text.substr(text.size() - 4)) == ".dll";
     }
 
     bool CaseSlip(const ReadLine& line, const std::string& text)

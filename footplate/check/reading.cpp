@@ -25,7 +25,8 @@ void ObserveLine(void* context, const char* text, int length)
         r.read(r.current);
         r.current.clear();
     }
-    ++r.linesRead;
+    if (r.linesRead++ == 0)
+        r.firstLine = line.text;
     r.lastLength = line.text.size();
     r.lastLine = line.line;
     r.current.push_back(std::move(line));

@@ -40,6 +40,7 @@ struct Reading {
     size_t                          cursor = 0;       /* where the reader's next line begins */
     FileLine                        current;          /* the file line being read */
     std::function<void(const FileLine&)> read;        /* is given each file line once it is read whole */
+    std::string                     firstLine;        /* the text of the reader's first line */
     size_t                          linesRead = 0;    /* the reader's lines, pieces included */
     size_t                          lastLength = 0;   /* of the reader's last line */
     int                             lastLine = 0;     /* the file line of the reader's last line */

@@ -3,6 +3,7 @@
 ** checker reports against what the built plug-in does with the same file.
 */
 #include "common/files.h"
+#include "common/text.h"
 #include "check/check.h"
 #include "commands.h"
 #include "plugin_host.h"
@@ -650,6 +651,42 @@ TEST(Check, IgnoreTakesOneWordSoTheFileAfterItIsTheFile)
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(status, row.status);
     }
+}
+
+TEST(Check, ATrainFoldersAtsCfgIsNamedForWhatItIs)
+{
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("footplate-check-train-" + std::to_string(std::random_device{}()));
+    const std::filesystem::path train = root / "train";
+    std::filesystem::create_directories(train / "Footplate");
+    std::ofstream(train / "Footplate" / "ATS.cfg") << "SafetySystem=1\r\n";
+    struct Row {
+        const char*              text;
+        std::vector<std::string> expected;
+    } rows[] = {
+        {"Footplate\\ATS.dll\r\n",
+         {"1: warning: this is the train's ats.cfg, not the plug-in's ATS.cfg: it only names the plug-in, "
+          "\"Footplate\\ATS.dll\" [FP106]",
+          "1: note: the plug-in reads its keys from " + QuoteEscaped(Utf8(train / "Footplate" / "ATS.cfg")) +
+              "; check that file"}},
+        {"..\\plugins\\ATS.dll\n",   // out of the train folder, to a library with no configuration beside it
+         {"1: warning: this is the train's ats.cfg, not the plug-in's ATS.cfg: it only names the plug-in, "
+          "\"..\\plugins\\ATS.dll\" [FP106]",
+          "1: note: the plug-in reads its keys from " + QuoteEscaped(Utf8(root / "plugins" / "ATS.cfg")) +
+              ", which does not exist, so every system of the plug-in is off"}},
+        {"ATS.dll\r\n",   // the library in the train folder reads this very file
+         {"1: warning: this file is both the train's ats.cfg and the plug-in's ATS.cfg: it names the plug-in beside "
+          "it, \"ATS.dll\", and sets no key [FP106]",
+          "1: note: the plug-in reads this same file, so every key keeps its default and every system is off"}},
+        {"ATS.dll\r\nSafetySystem=1\r\n", {}},   // the plug-in's own file, beginning with the library's line
+        {"; no library here\r\n", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        std::ofstream(train / "ats.cfg", std::ios::binary | std::ios::trunc) << row.text;
+        EXPECT_EQ(Lines(CheckConfig(train / "ats.cfg")), row.expected);
+    }
+    std::filesystem::remove_all(root);
 }
 
 } // namespace
