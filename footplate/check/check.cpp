@@ -43,15 +43,22 @@ void TrainFolderFile(const std::filesystem::path& file, const Reading& reading, 
     const std::string named = TrimLeft(WithoutCarriageReturn(reading.firstLine));
     if (!NamesLibrary(named) || std::any_of(reading.setOn.begin(), reading.setOn.end(), [](int line) { return line != 0; }))
         return;
-    /* The library's path as the simulator takes it, from the train folder, with Windows' separators. */
+    /* The library's path as the simulator takes it, from the train folder, with Windows' separators. A
+       path that is no path here (not UTF-8 on Windows) is named as written. */
     std::string relative = named;
     std::replace(relative.begin(), relative.end(), '\\', '/');
     const bool absolute = relative.size() > 1 && (relative[1] == ':' || relative[0] == '/');
-    const std::filesystem::path library =
-        absolute ? PathOf(relative) : (file.parent_path() / PathOf(relative)).lexically_normal();
-    std::filesystem::path config = library;
-    config.replace_extension(".cfg");
-    config.make_preferred();
+    const std::string notThePlugins =
+        "this is the train's ats.cfg, not the plug-in's ATS.cfg: it only names the plug-in, " + QuoteEscaped(named);
+    std::filesystem::path config;
+    try {
+        config = absolute ? PathOf(relative) : (file.parent_path() / PathOf(relative)).lexically_normal();
+        config.replace_extension(".cfg");
+        config.make_preferred();
+    } catch (const std::exception&) {
+        Note(out.Add(1, Code::FP106, notThePlugins), 1, "the plug-in reads its keys from the ATS.cfg beside that library");
+        return;
+    }
     const bool sameFile = config.parent_path() == file.lexically_normal().parent_path() &&
                           Lower(Utf8(config.filename())) == Lower(Utf8(file.filename()));
     if (sameFile) {
@@ -63,10 +70,7 @@ void TrainFolderFile(const std::filesystem::path& file, const Reading& reading, 
     }
     std::error_code ec;
     const bool exists = std::filesystem::is_regular_file(config, ec);
-    Finding& f = out.Add(1, Code::FP106,
-                         "this is the train's ats.cfg, not the plug-in's ATS.cfg: it only names the plug-in, " +
-                             QuoteEscaped(named));
-    Note(f, 1, "the plug-in reads its keys from " + QuoteEscaped(Utf8(config)) +
+    Note(out.Add(1, Code::FP106, notThePlugins), 1, "the plug-in reads its keys from " + QuoteEscaped(Utf8(config)) +
                    (exists ? "; check that file" : ", which does not exist, so every system of the plug-in is off"));
 }
 
