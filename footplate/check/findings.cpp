@@ -165,15 +165,13 @@ const std::vector<FindingKind>& FindingKinds()
 Finding& Findings::Add(int line, Code code, const std::string& message, int key)
 {
     const FindingKind& kind = FindingKinds()[static_cast<size_t>(code)];
-    if (key >= 0) {
-        Alike& alike = alike_[{code, key}];
-        alike.lastLine = line;
-        if (++alike.seen > SHOWN_ALIKE) {
-            dropped_ = {};
-            return dropped_;
-        }
-        alike.last = list_.size();
+    Alike& alike = alike_[{code, key}];
+    alike.lastLine = line;
+    if (++alike.seen > (key >= 0 ? SHOWN_ALIKE : SHOWN_OF_A_KIND)) {
+        dropped_ = {};
+        return dropped_;
     }
+    alike.last = list_.size();
     list_.push_back({{line, kind.severity, message, kind.code}, {}});
     return list_.back();
 }
@@ -181,14 +179,16 @@ Finding& Findings::Add(int line, Code code, const std::string& message, int key)
 std::vector<Diagnostic> Findings::InLineOrder()
 {
     for (const auto& [what, alike] : alike_) {
-        if (alike.seen <= SHOWN_ALIKE)
+        const int key = what.second;
+        const int shownAtMost = key >= 0 ? SHOWN_ALIKE : SHOWN_OF_A_KIND;
+        if (alike.seen <= shownAtMost)
             continue;
         Finding& shown = list_[alike.last];
-        shown.head.more = alike.seen - SHOWN_ALIKE;
+        shown.head.more = alike.seen - shownAtMost;
         Note(shown, alike.lastLine,
              std::to_string(shown.head.more) + " more " + (shown.head.more == 1 ? "finding" : "findings") +
-                 " like this on " + QuoteEscaped(commands[what.second].text) + ", the last on this line, " +
-                 (shown.head.more == 1 ? "is" : "are") + " not shown");
+                 " like this" + (key >= 0 ? " on " + QuoteEscaped(commands[key].text) : std::string()) +
+                 ", the last on this line, " + (shown.head.more == 1 ? "is" : "are") + " not shown");
     }
     alike_.clear();
     std::stable_sort(list_.begin(), list_.end(),

@@ -86,15 +86,17 @@ struct Finding {
 
 /* The findings of one kind on one key shown in full; the rest are counted
    in the last one shown, so a file that repeats one slip a million times
-   gives a report (and takes memory) of a few lines. */
+   gives a report (and takes memory) of a few lines. Findings about no key
+   (lines that match none) are shown up to SHOWN_OF_A_KIND of each kind. */
 constexpr int SHOWN_ALIKE = 3;
+constexpr int SHOWN_OF_A_KIND = 100;
 
 class Findings {
 public:
-    /* A finding of code at line; key is the key it is about, or -1 for none
-       (findings about no key are all shown). A finding past the first
-       SHOWN_ALIKE of its code on its key is counted, and the Finding returned,
-       with the notes added to it, is dropped. */
+    /* A finding of code at line; key is the key it is about, or -1 for none.
+       A finding past the first SHOWN_ALIKE of its code on its key (or
+       SHOWN_OF_A_KIND on none) is counted, and the Finding returned, with the
+       notes added to it, is dropped. */
     Finding& Add(int line, Code code, const std::string& message, int key = -1);
     /* Every finding by line (those of one line in the order found), each followed by its notes. */
     std::vector<Diagnostic> InLineOrder();

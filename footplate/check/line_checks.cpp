@@ -67,8 +67,13 @@ bool BeginsLikeAKey(const std::string& name)
     const std::string word = Lower(FirstWord(name));
     if (word.size() < 3)
         return false;
-    for (int k = 0; k < OPTION_COUNT; ++k) {
-        const std::string keyWord = Lower(FirstWord(KeyText(k)));
+    static const std::vector<std::string> keyWords = [] {
+        std::vector<std::string> words;
+        for (int k = 0; k < OPTION_COUNT; ++k)
+            words.push_back(Lower(FirstWord(KeyText(k))));
+        return words;
+    }();
+    for (const std::string& keyWord : keyWords) {
         size_t shorter = std::min(word.size(), keyWord.size());
         if (shorter >= 3 && word.compare(0, shorter, keyWord, 0, shorter) == 0)
             return true;
@@ -219,10 +224,17 @@ private:
 
     bool CaseSlip(const ReadLine& line, const std::string& text)
     {
-        std::string lower = Lower(text);
+        /* Every key in small letters, made once: each line that matches no key is compared with them all. */
+        static const std::vector<std::string> lowerKeys = [] {
+            std::vector<std::string> keys;
+            for (int k = 0; k < OPTION_COUNT; ++k)
+                keys.push_back(Lower(KeyText(k)));
+            return keys;
+        }();
+        const std::string lower = Lower(text.substr(0, OPTION_KEY_FIELD));   /* no key is longer */
         for (int k = 0; k < OPTION_COUNT; ++k) {
-            std::string key = Lower(KeyText(k));
-            if (lower.compare(0, key.size(), key) == 0) {
+            const std::string& key = lowerKeys[static_cast<size_t>(k)];
+            if (!lower.empty() && lower[0] == key[0] && lower.compare(0, key.size(), key) == 0) {
                 Finding& f = out_.Add(line.line, Code::FP111,
                                       Shown(text.substr(0, key.size())) + " matches no key: keys are case-sensitive; did you mean " +
                                           QuotedKey(k) + "?", k);
@@ -238,8 +250,9 @@ private:
         int best = -1;
         size_t bestLength = 0;
         for (int k = 0; k < OPTION_COUNT; ++k) {
-            std::string name = KeyText(k);
-            name.pop_back();
+            if (text.empty() || text[0] != commands[k].text[0])
+                continue;
+            const std::string_view name(commands[k].text, std::strlen(commands[k].text) - 1);   /* without its "=" */
             if (text.compare(0, name.size(), name) != 0 || name.size() <= bestLength)
                 continue;
             char next = text.size() > name.size() ? text[name.size()] : ' ';
@@ -267,9 +280,9 @@ private:
         int best = -1;
         size_t bestDistance = 3;
         for (int k = 0; k < OPTION_COUNT; ++k) {
-            std::string key = KeyText(k);
+            std::string_view key(commands[k].text);
             if (equals == std::string::npos)
-                key.pop_back();
+                key.remove_suffix(1);
             /* The distance is at least the difference in length: a long line is no typo of a key, and is not measured. */
             if (written.size() >= key.size() + bestDistance || key.size() >= written.size() + bestDistance)
                 continue;

@@ -512,6 +512,16 @@ std::string Repeated(const std::string& line, int times)
     return text;
 }
 
+/* The messages of the findings of one code. */
+std::vector<std::string> MessagesOf(const CheckResult& result, const std::string& code)
+{
+    std::vector<std::string> out;
+    for (const Diagnostic& d : result.diagnostics)
+        if (d.code == code)
+            out.push_back(d.message);
+    return out;
+}
+
 TEST(Check, FindingsRepeatedOnOneKeyAreSummarisedAfterTheFirstFew)
 {
     /* Ten lines set "Vigl.bmp=" again, each also with a stray letter after its value; "Rvrsr.bmp=" twice. */
@@ -539,6 +549,14 @@ TEST(Check, FindingsRepeatedOnOneKeyAreSummarisedAfterTheFirstFew)
 
     IgnoreCodes(result, {"FP131", "FP144"});
     EXPECT_EQ(result.Warnings(), 0) << "ignoring a code drops the findings summarised in it too";
+
+    /* Lines that match no key are about no key: many more of them are shown before they are counted. */
+    WrittenFile stray("stray-lines.cfg", Repeated("stray\n", SHOWN_OF_A_KIND + 5));
+    const CheckResult strays = CheckConfig(stray.Path());
+    EXPECT_EQ(MessagesOf(strays, "FP110").size(), size_t(SHOWN_OF_A_KIND));
+    EXPECT_EQ(Lines(strays).back(), std::to_string(SHOWN_OF_A_KIND + 5) +
+                                        ": note: 5 more findings like this, the last on this line, are not shown");
+    EXPECT_EQ(strays.Warnings(), SHOWN_OF_A_KIND + 5);
 }
 
 TEST(Check, ALargeFileOfLongStrayLinesIsCheckedInTimeInProportionToIt)
@@ -551,16 +569,6 @@ TEST(Check, ALargeFileOfLongStrayLinesIsCheckedInTimeInProportionToIt)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(result.Warnings(), 2000);
     EXPECT_LT(seconds, 2.0);
-}
-
-/* The messages of the findings of one code. */
-std::vector<std::string> MessagesOf(const CheckResult& result, const std::string& code)
-{
-    std::vector<std::string> out;
-    for (const Diagnostic& d : result.diagnostics)
-        if (d.code == code)
-            out.push_back(d.message);
-    return out;
 }
 
 TEST(Check, ATimeThatReadsAsTheOtherUnitIsNamedWithWhatWasMeant)
