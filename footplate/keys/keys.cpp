@@ -405,7 +405,8 @@ std::string ConfigurationMarkdown()
            "when there is a warning), with 2 when the file cannot be read, and with 0 otherwise. `--ignore FP155,FP161` "
            "leaves out the findings of codes you have seen and mean. Of the findings of one kind on one key, the first "
            << SHOWN_ALIKE << " are shown and the rest counted in a note after the last shown (the totals count them "
-           "all), so a file that repeats a slip a million times gives a report of a few lines.\n\n";
+           "all), so a file that repeats a slip a million times gives a report of a few lines; of the findings of one "
+           "kind on no key (lines that match none), the first " << SHOWN_OF_A_KIND << ".\n\n";
     for (const FindingKind& kind : FindingKinds()) {
         out << "### " << kind.code << ": " << kind.title << " (" << kind.severity << ")\n\n"
             << kind.why << "\n\n**Fix:** " << kind.fix << "\n\n";
