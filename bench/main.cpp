@@ -523,6 +523,10 @@ std::map<std::string, long>& CheckPeaks()
 /* footplate check of a configuration, as a program is run; with json, check --json. */
 void Checks(benchmark::State& s, const fs::path& program, bool json, const Plugin&, const Config& config)
 {
+    if (!fs::exists("/usr/bin/time")) {
+        s.SkipWithError("/usr/bin/time is missing (scripts/setup.sh installs it)");
+        return;
+    }
     char folderName[] = "/tmp/footplate-check-XXXXXX";
     if (mkdtemp(folderName) == nullptr) {
         s.SkipWithError("cannot make a folder for the configuration");
