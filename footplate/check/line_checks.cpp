@@ -483,7 +483,7 @@ private:
         case OPT_TPWSLUTSRelsDela:
             return "after a TPWS trip the train must stand " + Duration(v) + " before the brake can be released";
         case OPT_TPWSLUTSOvrRidDela:
-            return "an override will last " + Duration(v) + " unless the override key ends it";
+            return "an override will last " + Duration(v) + " unless a train stop or the override key ends it";
         case OPT_ViglAcknCycl:
             return "the vigilance lamp will light " + ms + " after every acknowledgement" +
                    (index == 0 ? std::string() : " at power notch " + std::to_string(index)) + ", " +

@@ -597,7 +597,7 @@ TEST(Check, ATimeThatReadsAsTheOtherUnitIsNamedWithWhatWasMeant)
           "40 minutes) before the brake can be released; for 60 seconds write 60"}},
         {"TPWSLUTSOvrRidDela=20500",
          {"\"TPWSLUTSOvrRidDela=20500\" is 20500 seconds: an override will last 20500 seconds (5 hours 41 minutes) "
-          "unless the override key ends it; for about 21 seconds write 21"}},
+          "unless a train stop or the override key ends it; for about 21 seconds write 21"}},
         {"WiprCycl=1",
          {"\"WiprCycl=1\" is 1 millisecond: the wiper will move at its fastest, 20 positions a frame; for 1 second "
           "write 1000"}},
