@@ -125,7 +125,10 @@ int PlaceOf(const std::string& form, const KeyReference& ref, const std::vector<
 {
     if (form.find(' ') == std::string::npos && form.size() >= 2) {
         for (const std::string& w : nameWords)
-            if (w.compare(0, form.size(), form) == 0 || (w.size() >= 4 && form.compare(0, w.size(), w) == 0))
+            /* The word begins a name word, or a name word of four letters or more begins it and it
+               goes on a little further ("tacho" of "Tach"). */
+            if (w.compare(0, form.size(), form) == 0 ||
+                (w.size() >= 4 && form.size() <= w.size() + 3 && form.compare(0, w.size(), w) == 0))
                 return 3;
     }
     if (form.size() >= 3 && Folded(commands[ref.key].text).find(form) != std::string::npos)
@@ -246,6 +249,10 @@ std::string EntryText(const KeyReference& ref)
     out << "    default " << commands[ref.key].defaultValue << "; reads " << ValuesReadText(ref)
         << (*ref.units ? std::string("; ") + ref.units : std::string()) << "\n";
     out << Wrapped(ref.meaning, TEXT_WIDTH - 4, "    ");
+    for (const PlausibleTime& t : PlausibleTimes())
+        if (t.key == ref.key)
+            out << "    " << (t.value <= 0 ? "plausible: " : t.value == 1 ? "second value plausible: " : "third value plausible: ")
+                << t.low << " to " << t.high << (t.seconds ? " seconds" : " milliseconds") << "\n";
     for (const ModeOption& option : ref.options)
         out << Wrapped(std::to_string(option.value) + ": " + option.meaning, TEXT_WIDTH - 6, "      ");
     if (ref.otherwise != nullptr)

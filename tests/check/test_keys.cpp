@@ -172,6 +172,7 @@ TEST(Keys, SeveralWordsFindTheKeysWithAllOfThemTheBestFirst)
         {"vigilance cycle", "ViglAcknCycl=", "WiprCycl="},
         {"stand time", "TPWSLUTSRelsDela=", "ShftUp.key="},        // the key the phrase describes
         {"DSD", "Vigl=", "SpeedCtrl="},
+        {"ViglAcknCycl", "ViglAcknCycl=", "Vigl="},                 // a key's own text: that key, not its system's
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.query);
@@ -179,6 +180,13 @@ TEST(Keys, SeveralWordsFindTheKeysWithAllOfThemTheBestFirst)
         EXPECT_EQ(FirstKey(text), row.first);
         EXPECT_EQ(text.find(std::string("\n") + row.notShown + "\n"), std::string::npos);
     }
+}
+
+TEST(Keys, ATimeShowsTheRangeItsEquipmentMakesPlausible)
+{
+    EXPECT_NE(KeysText("ViglAcknCycl").find("\n    plausible: 10000 to 300000 milliseconds\n"), std::string::npos);
+    EXPECT_NE(KeysText("TPWSLUTSRelsDela").find("\n    plausible: 10 to 600 seconds\n"), std::string::npos);
+    EXPECT_NE(KeysText("Klaxon").find("\n    third value plausible: 100 to 5000 milliseconds\n"), std::string::npos);
 }
 
 TEST(Keys, AQueryThatFindsNothingSaysWhyAndSuggestsTheNearestWords)
