@@ -32,7 +32,10 @@
 **                  program is run, in ms (the folder check must stay under 50)
 **   hostile        what a hostile input costs: Initialize and footplate check
 **                  of 1 MiB of lines of 1,021 characters that give one key
-**                  a thousand empty values each, and footplate run of a
+**                  a thousand empty values each; footplate check, plain and
+**                  --json, of 32 MiB of one key set again on every line and
+**                  of 32 MiB of lines of 999 characters that match no key,
+**                  with its peak memory; and footplate run of a
 **                  minute with 10,000 and with 100,000 driver entries at_s
 **   route          ReadRoute over a generated route of 100,000 commands in
 **                  each format (beacons, signals, stations, limits, rain,
@@ -385,6 +388,7 @@ std::string HourScenario(const fs::path& config, const DriverKeys& keys)
 }
 
 /* Runs a program with its output thrown away; its exit status, or -1. */
+/* Runs a program with its output thrown away and returns its exit status, or -1. */
 int RunProgram(const std::vector<std::string>& args)
 {
     std::vector<char*> argv;
@@ -511,9 +515,20 @@ void OpenBveFrames(benchmark::State& s, const fs::path& bench, const fs::path& a
     }
 }
 
-/* footplate check of a configuration, as a program is run. */
-void Checks(benchmark::State& s, const fs::path& program, const Plugin&, const Config& config)
+/* The least peak memory of each check, KiB, by the name of its configuration. */
+std::map<std::string, long>& CheckPeaks()
 {
+    static std::map<std::string, long> peaks;
+    return peaks;
+}
+
+/* footplate check of a configuration, as a program is run; with json, check --json. */
+void Checks(benchmark::State& s, const fs::path& program, bool json, const Plugin&, const Config& config)
+{
+    if (!fs::exists("/usr/bin/time")) {
+        s.SkipWithError("/usr/bin/time is missing (scripts/setup.sh installs it)");
+        return;
+    }
     char folderName[] = "/tmp/footplate-check-XXXXXX";
     if (mkdtemp(folderName) == nullptr) {
         s.SkipWithError("cannot make a folder for the configuration");
@@ -521,11 +536,21 @@ void Checks(benchmark::State& s, const fs::path& program, const Plugin&, const C
     }
     const fs::path file = fs::path(folderName) / "ATS.cfg";
     std::ofstream(file, std::ios::binary) << config.bytes;
-    for (auto _ : s)
-        if (int status = RunProgram({program.string(), "check", file.string()}); status != 0 && status != 1) {
+    /* The peak memory as GNU time gives it: a child of this large program would count its pages too. */
+    const fs::path peakFile = fs::path(folderName) / "peak";
+    std::vector<std::string> args{"/usr/bin/time", "-f", "%M", "-o", peakFile.string(), program.string(), "check",
+                                  file.string()};
+    if (json)
+        args.push_back("--json");
+    for (auto _ : s) {
+        if (int status = RunProgram(args); status != 0 && status != 1) {
             s.SkipWithError("footplate check could not read the file");
             break;
         }
+        const long peak = std::atol(ReadFile(peakFile).c_str());
+        auto [least, first] = CheckPeaks().emplace(config.name, peak);
+        least->second = first ? peak : std::min(least->second, peak);
+    }
     std::error_code ec;
     fs::remove_all(folderName, ec);
 }
@@ -669,6 +694,30 @@ std::string AllKeysFile()
         text += "\r\n";
     }
     return text;
+}
+
+/* The hostile files of footplate check, 32 MiB each (as large as it reads): one
+   key set again on every line, and long lines that match no key. */
+const size_t CHECK_HOSTILE_BYTES = 32 << 20;
+const char REPEATED_NAME[] = "repeated key 32 MiB";
+const char LONG_LINES_NAME[] = "stray lines 32 MiB";
+
+std::string LinesTo(const std::string& line, size_t bytes)
+{
+    std::string text;
+    text.reserve(bytes);
+    while (text.size() + line.size() <= bytes)
+        text += line;
+    return text;
+}
+
+/* The checks the table shows, in its order: each file, then with --json. */
+const std::vector<std::string>& CheckNames()
+{
+    static const std::vector<std::string> names = {
+        "hostile 1 MiB", REPEATED_NAME, std::string("--json ") + REPEATED_NAME, LONG_LINES_NAME,
+        std::string("--json ") + LONG_LINES_NAME};
+    return names;
 }
 
 /* Lines of 1,021 characters, each giving HOSTILE_KEY a thousand empty values, to HOSTILE_BYTES. */
@@ -845,14 +894,18 @@ void PrintTable(const std::vector<Plugin>& plugins, const std::vector<Config>& f
             folders = true;
             std::printf("%-40s %10.1f\n", train, e->perFrame / 1e3);
         }
-    const Entry* check = Find(Measure::Check, "ours", "hostile 1 MiB");
+    std::vector<const Entry*> checks;
+    for (const std::string& name : CheckNames())
+        if (const Entry* check = Find(Measure::Check, "ours", name))
+            checks.push_back(check);
     const Entry* few = Find(Measure::Entries, "ours", std::to_string(FEW_ENTRIES));
     const Entry* many = Find(Measure::Entries, "ours", std::to_string(MANY_ENTRIES));
-    if (check == nullptr && few == nullptr && many == nullptr)
+    if (checks.empty() && few == nullptr && many == nullptr)
         return;
-    std::printf("\n%-40s %10s %10s\n", "hostile input", "ms", "x first");
-    if (check != nullptr)
-        std::printf("%-40s %10.1f %10s\n", "footplate check, hostile 1 MiB", check->perFrame / 1e3, "");
+    std::printf("\n%-40s %10s %10s %10s\n", "hostile input", "ms", "x first", "peak MiB");
+    for (const Entry* check : checks)
+        std::printf("%-40s %10.1f %10s %10.1f\n", ("check " + check->config).c_str(), check->perFrame / 1e3,
+                    "", CheckPeaks()[check->config] / 1024.0);
     for (const Entry* e : {few, many})
         if (e != nullptr) {
             std::printf("%-40s %10.1f", ("footplate run, " + e->config + " driver entries").c_str(), e->perFrame / 1e3);
@@ -948,7 +1001,17 @@ int main(int argc, char** argv)
                     ->UseRealTime()
                     ->Unit(benchmark::kMillisecond);
         }
-        Register(Measure::Check, plugins[1], hostile, Checks, program)->UseRealTime()->Unit(benchmark::kMillisecond);
+        Register(Measure::Check, plugins[1], hostile, Checks, program, false)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        const std::string repeated = LinesTo("AWSAlrm.bmp=1\n", CHECK_HOSTILE_BYTES);
+        const std::string longLines = LinesTo(std::string(999, 'x') + "\n", CHECK_HOSTILE_BYTES);
+        for (bool json : {false, true})
+            for (const auto& [name, bytes] : {std::pair{REPEATED_NAME, &repeated}, std::pair{LONG_LINES_NAME, &longLines}})
+                Register(Measure::Check, plugins[1], Config{(json ? "--json " : "") + std::string(name), true, *bytes, {}},
+                         Checks, program, json)
+                    ->UseRealTime()
+                    ->Unit(benchmark::kMillisecond);
         for (const char* train : {"examples/emu", "examples/dmu", "examples/steam"})
             Register(Measure::FolderCheck, plugins[1], Config{train, true, "", {}}, FolderChecks, program)
                 ->UseRealTime()

@@ -19,7 +19,7 @@ using AddCommand = void (*)(CLI::App& app, int& status);
 void AddRunCommand(CLI::App& app, int& status);
 /* footplate check FILE [--json] [--strict] | --values FILE: what the plug-in makes of an ATS.cfg. */
 void AddCheckCommand(CLI::App& app, int& status);
-/* footplate keys [WORD] [--markdown]: the reference of every key. */
+/* footplate keys [WORDS] [--markdown]: the reference of every key. */
 void AddKeysCommand(CLI::App& app, int& status);
 
 } // namespace footplate

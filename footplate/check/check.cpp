@@ -14,7 +14,9 @@
 
 #include "common/exit_status.h"
 #include "common/files.h"
+#include "check_text.h"
 #include "common/plugin_config.h"
+#include "common/text.h"
 #include "line_checks.h"
 #include "reading.h"
 #include "value_checks.h"
@@ -23,16 +25,65 @@
 
 namespace footplate {
 
+namespace {
+
+/* The findings of a severity, those summarised in a shown one included. */
+int CountOf(const std::vector<Diagnostic>& diagnostics, const char* severity)
+{
+    int count = 0;
+    for (const Diagnostic& d : diagnostics)
+        if (d.severity == severity)
+            count += 1 + d.more;
+    return count;
+}
+
+/* A train folder's ats.cfg, which names the plug-in's library and sets no key, given in place of the plug-in's ATS.cfg. */
+void TrainFolderFile(const std::filesystem::path& file, const Reading& reading, Findings& out)
+{
+    const std::string named = TrimLeft(WithoutCarriageReturn(reading.firstLine));
+    if (!NamesLibrary(named) || std::any_of(reading.setOn.begin(), reading.setOn.end(), [](int line) { return line != 0; }))
+        return;
+    /* The library's path as the simulator takes it, from the train folder, with Windows' separators. A
+       path that is no path here (not UTF-8 on Windows) is named as written. */
+    std::string relative = named;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    const bool absolute = relative.size() > 1 && (relative[1] == ':' || relative[0] == '/');
+    const std::string notThePlugins =
+        "this is the train's ats.cfg, not the plug-in's ATS.cfg: it only names the plug-in, " + QuoteEscaped(named);
+    std::filesystem::path config;
+    try {
+        config = absolute ? PathOf(relative) : (file.parent_path() / PathOf(relative)).lexically_normal();
+        config.replace_extension(".cfg");
+        config.make_preferred();
+    } catch (const std::exception&) {
+        Note(out.Add(1, Code::FP106, notThePlugins), 1, "the plug-in reads its keys from the ATS.cfg beside that library");
+        return;
+    }
+    const bool sameFile = config.parent_path() == file.lexically_normal().parent_path() &&
+                          Lower(Utf8(config.filename())) == Lower(Utf8(file.filename()));
+    if (sameFile) {
+        Finding& f = out.Add(1, Code::FP106,
+                             "this file is both the train's ats.cfg and the plug-in's ATS.cfg: it names the plug-in "
+                             "beside it, " + QuoteEscaped(named) + ", and sets no key");
+        Note(f, 1, "the plug-in reads this same file, so every key keeps its default and every system is off");
+        return;
+    }
+    std::error_code ec;
+    const bool exists = std::filesystem::is_regular_file(config, ec);
+    Note(out.Add(1, Code::FP106, notThePlugins), 1, "the plug-in reads its keys from " + QuoteEscaped(Utf8(config)) +
+                   (exists ? "; check that file" : ", which does not exist, so every system of the plug-in is off"));
+}
+
+} // namespace
+
 int CheckResult::Errors() const
 {
-    return static_cast<int>(std::count_if(diagnostics.begin(), diagnostics.end(),
-                                          [](const Diagnostic& d) { return d.severity == "error"; }));
+    return CountOf(diagnostics, "error");
 }
 
 int CheckResult::Warnings() const
 {
-    return static_cast<int>(std::count_if(diagnostics.begin(), diagnostics.end(),
-                                          [](const Diagnostic& d) { return d.severity == "warning"; }));
+    return CountOf(diagnostics, "warning");
 }
 
 CheckResult CheckConfig(const std::filesystem::path& file)
@@ -41,21 +92,27 @@ CheckResult CheckConfig(const std::filesystem::path& file)
     std::string bytes, reason;
     if (!ReadInputFile(file, bytes, reason))
         throw Error(Utf8(file), 0, reason);
+    Findings findings;
+    const bool utf16 = SavedAsUtf16(bytes);
     Reading reading = StartReading(bytes);
+    LineChecks lines(reading, findings);
+    reading.read = [&](const FileLine& line) {
+        if (!utf16)
+            lines.Check(line);
+    };
     const ConfigObserver observer = ObserverOf(reading);
     const ConfigValues read = ReadConfigValues(bytes, &observer);
+    FinishReading(reading);
 
     for (int k = 0; k < OPTION_COUNT; ++k) {
         result.values[k].values = read[k];
-        result.values[k].line = 0;
+        result.values[k].line = reading.setOn[static_cast<size_t>(k)];
     }
-    for (const ReadLine& line : reading.lines)
-        if (line.key >= 0)
-            result.values[line.key].line = line.line;
-
-    Findings findings;
-    if (CheckEncoding(reading, findings)) {
-        CheckLines(reading, findings);
+    if (utf16) {
+        CheckUtf16(bytes, result.values, findings);
+    } else {
+        lines.Finish();
+        TrainFolderFile(file, reading, findings);
         CheckValues(result.values, findings);
     }
     result.diagnostics = findings.InLineOrder();

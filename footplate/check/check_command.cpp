@@ -29,8 +29,10 @@ void AddCheckCommand(CLI::App& app, int& status)
     cmd->add_flag("--json", options->json, "print one JSON object: the findings and the value of every key");
     cmd->add_flag("--strict", options->strict, "fail on warnings too");
     cmd->add_flag("--values", options->values, "print the value of every key and the line that set it");
+    /* One word after each --ignore, so that the file after it is not taken for a code. */
     cmd->add_option("--ignore", options->ignored, "leave out the findings of these codes (FP110,FP155 ...)")
-        ->delimiter(',');
+        ->delimiter(',')
+        ->allow_extra_args(false);
     cmd->callback([options, &status] {
         UseBinaryOutput();
         std::error_code ec;

@@ -60,6 +60,11 @@ std::string Plural(size_t n, const char* one, const char* many)
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+bool NamesLibrary(const std::string& line)
+{
+    return line.size() > 4 && Lower(line.substr(line.size() - 4)) == ".dll";
+}
+
 int KeyMatchedBy(const std::string& text)
 {
     for (int k = 0; k < OPTION_COUNT; ++k) {

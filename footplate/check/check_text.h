@@ -35,6 +35,9 @@ std::string ListOf(const std::vector<int32_t>& values);
 /* "1 key line", "3 key lines". */
 std::string Plural(size_t n, const char* one, const char* many);
 
+/* A line that names a library (ends in ".dll"), as a train folder's ats.cfg names its plug-in. */
+bool NamesLibrary(const std::string& line);
+
 /* The key the plug-in's matching rule gives a text, for a line as it might
    have been written (the effective values never come from here); -1 for none. */
 int KeyMatchedBy(const std::string& text);

@@ -3,6 +3,9 @@
 */
 #include "findings.h"
 
+#include "common/text.h"
+#include "confload.h"
+
 #include <algorithm>
 
 namespace footplate {
@@ -35,6 +38,12 @@ const std::vector<FindingKind>& FindingKinds()
          "\"SafetySystem=\" to 0, and the others match nothing or only the beginning of a key.",
          "Save the file as ASCII or as UTF-8 without a byte-order mark (in Windows Notepad: Save As, with the "
          "encoding \"ANSI\" or \"UTF-8\")."},
+        {Code::FP106, "FP106", "warning", "The train's ats.cfg, not the plug-in's ATS.cfg",
+         "A train folder's ats.cfg holds one line, the path of the plug-in's library, for the simulator to load it; "
+         "the plug-in reads its keys from the ATS.cfg beside that library. A file that names a library and sets no "
+         "key is the train's, and checking it says nothing of the plug-in's configuration. (When the library stands "
+         "in the train folder itself, the two are one file, and with no key every system is off.)",
+         "Check the file the message names, the library's own path with \"cfg\" for its last three letters."},
         {Code::FP110, "FP110", "warning", "A line matches no key",
          "The line is ignored. It is no key the plug-in knows, nor close to one, nor written like one (FP117).",
          "Begin comments with \";\"; check the key against `footplate keys`."},
@@ -91,6 +100,12 @@ const std::vector<FindingKind>& FindingKinds()
          "Times are whole milliseconds, and a \".\" ends the values: \"AWSAcknDela=2.7\" reads 2 milliseconds, most "
          "likely meant as 2.7 seconds, 2700.",
          "Write the time in whole milliseconds, as the message suggests."},
+        {Code::FP135, "FP135", "warning", "A time that reads as the other unit",
+         "Every time has a range that the equipment it sets makes plausible (see \"Plausible times\" above). A value "
+         "far outside it that falls inside it read in the other unit was most likely written in that unit: "
+         "\"ViglAcknCycl=60\" is 60 milliseconds, not 60 seconds, and \"TPWSLUTSRelsDela=60000\" is 60,000 seconds. "
+         "The plug-in takes the value as written, in the key's own unit.",
+         "Write the time in the key's unit, as the message suggests: milliseconds, or seconds for the two TPWS delays."},
         {Code::FP140, "FP140", "warning", "A key with no value",
          "A key with nothing after its \"=\" holds 0, not its default; for an element or sound that fits element 0.",
          "Write the value, or remove the line to keep the default."},
@@ -262,15 +277,35 @@ const std::vector<FindingKind>& FindingKinds()
     return kinds;
 }
 
-Finding& Findings::Add(int line, Code code, const std::string& message)
+Finding& Findings::Add(int line, Code code, const std::string& message, int key)
 {
     const FindingKind& kind = FindingKinds()[static_cast<size_t>(code)];
+    Alike& alike = alike_[{code, key}];
+    alike.lastLine = line;
+    if (++alike.seen > (key >= 0 ? SHOWN_ALIKE : SHOWN_OF_A_KIND)) {
+        dropped_ = {};
+        return dropped_;
+    }
+    alike.last = list_.size();
     list_.push_back({{line, kind.severity, message, kind.code}, {}});
     return list_.back();
 }
 
 std::vector<Diagnostic> Findings::InLineOrder()
 {
+    for (const auto& [what, alike] : alike_) {
+        const int key = what.second;
+        const int shownAtMost = key >= 0 ? SHOWN_ALIKE : SHOWN_OF_A_KIND;
+        if (alike.seen <= shownAtMost)
+            continue;
+        Finding& shown = list_[alike.last];
+        shown.head.more = alike.seen - shownAtMost;
+        Note(shown, alike.lastLine,
+             std::to_string(shown.head.more) + " more " + (shown.head.more == 1 ? "finding" : "findings") +
+                 " like this" + (key >= 0 ? " on " + QuoteEscaped(commands[key].text) : std::string()) +
+                 ", the last on this line, " + (shown.head.more == 1 ? "is" : "are") + " not shown");
+    }
+    alike_.clear();
     std::stable_sort(list_.begin(), list_.end(),
                      [](const Finding& a, const Finding& b) { return a.head.line < b.head.line; });
     std::vector<Diagnostic> out;

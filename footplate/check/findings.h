@@ -8,7 +8,9 @@
 #ifndef FOOTPLATE_CHECK_FINDINGS_H
 #define FOOTPLATE_CHECK_FINDINGS_H
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace footplate {
@@ -19,6 +21,7 @@ struct Diagnostic {
     std::string severity;   /* "error", "warning" or "note" */
     std::string message;
     std::string code;       /* "FP101" and so on; empty for a note */
+    int         more = 0;   /* a finding: further findings like it, summarised in its last note and not shown */
 };
 
 /* The code of each kind of finding, as the checks name it: a code that is
@@ -29,6 +32,7 @@ enum class Code {
     FP103,
     FP104,
     FP105,
+    FP106,
     FP110,
     FP111,
     FP112,
@@ -44,6 +48,7 @@ enum class Code {
     FP132,
     FP133,
     FP134,
+    FP135,
     FP140,
     FP141,
     FP142,
@@ -107,14 +112,32 @@ struct Finding {
     std::vector<Diagnostic> notes;
 };
 
+/* The findings of one kind on one key shown in full; the rest are counted
+   in the last one shown, so a file that repeats one slip a million times
+   gives a report (and takes memory) of a few lines. Findings about no key
+   (lines that match none) are shown up to SHOWN_OF_A_KIND of each kind. */
+constexpr int SHOWN_ALIKE = 3;
+constexpr int SHOWN_OF_A_KIND = 100;
+
 class Findings {
 public:
-    Finding& Add(int line, Code code, const std::string& message);
+    /* A finding of code at line; key is the key it is about, or -1 for none.
+       A finding past the first SHOWN_ALIKE of its code on its key (or
+       SHOWN_OF_A_KIND on none) is counted, and the Finding returned, with the
+       notes added to it, is dropped. */
+    Finding& Add(int line, Code code, const std::string& message, int key = -1);
     /* Every finding by line (those of one line in the order found), each followed by its notes. */
     std::vector<Diagnostic> InLineOrder();
 
 private:
-    std::vector<Finding> list_;
+    struct Alike {
+        int    seen = 0;        /* findings of this code on this key */
+        size_t last = 0;        /* the last one shown, in list_ */
+        int    lastLine = 0;    /* the line of the last one found */
+    };
+    std::vector<Finding>                   list_;
+    std::map<std::pair<Code, int>, Alike>  alike_;
+    Finding                                dropped_;
 };
 
 /* Adds a note at line to finding f: what the plug-in does instead, or where else it applies. */

@@ -43,6 +43,8 @@ std::string FormatJson(const std::string& file, const CheckResult& result)
         entry["message"] = d.message;
         if (!d.code.empty())
             entry["code"] = d.code;
+        if (d.more > 0)
+            entry["more"] = d.more;
         doc["diagnostics"].push_back(entry);
     }
     nlohmann::ordered_json values = nlohmann::ordered_json::object();

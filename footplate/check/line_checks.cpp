@@ -8,6 +8,7 @@
 */
 #include "line_checks.h"
 
+#include "check.h"
 #include "check_text.h"
 #include "common/edit_distance.h"
 #include "common/text.h"
@@ -66,8 +67,13 @@ bool BeginsLikeAKey(const std::string& name)
     const std::string word = Lower(FirstWord(name));
     if (word.size() < 3)
         return false;
-    for (int k = 0; k < OPTION_COUNT; ++k) {
-        const std::string keyWord = Lower(FirstWord(KeyText(k)));
+    static const std::vector<std::string> keyWords = [] {
+        std::vector<std::string> words;
+        for (int k = 0; k < OPTION_COUNT; ++k)
+            words.push_back(Lower(FirstWord(KeyText(k))));
+        return words;
+    }();
+    for (const std::string& keyWord : keyWords) {
         size_t shorter = std::min(word.size(), keyWord.size());
         if (shorter >= 3 && word.compare(0, shorter, keyWord, 0, shorter) == 0)
             return true;
@@ -126,47 +132,48 @@ std::vector<int32_t> Stored(const std::vector<StoredValue>& values)
     return out;
 }
 
+} // namespace
+
 /* The line-by-line findings. */
 class LineChecker {
 public:
-    LineChecker(const Reading& r, Findings& out) : r_(r), out_(out) {}
+    LineChecker(Reading& r, Findings& out) : r_(r), out_(out) {}
 
-    void Run()
+    void Check(const FileLine& pieces)
     {
-        for (size_t i = 0; i < r_.lines.size(); ++i) {
-            const ReadLine& line = r_.lines[i];
+        for (const ReadLine& line : pieces) {
             if (!line.continuation) {
                 if (line.key < 0)
-                    Unmatched(line, i == 0);
+                    Unmatched(line, first_);
                 else
                     Matched(line);
-                ContinuedLine(i);
+                ContinuedLine(pieces);
             }
+            first_ = false;
             if (line.key >= 0)
                 setOn_[line.key] = line.line;
         }
-        EarlyEnd();
     }
+
+    /* Where the reader stopped before the end of the file, and what it never read. */
+    void EarlyEnd();
 
 private:
     /* A file line longer than the reader stores is read in pieces. */
-    void ContinuedLine(size_t i)
+    void ContinuedLine(const FileLine& pieces)
     {
-        size_t pieces = 1;
-        while (i + pieces < r_.lines.size() && r_.lines[i + pieces].continuation)
-            ++pieces;
-        if (pieces == 1)
+        if (pieces.size() == 1)
             return;
-        Finding& f = out_.Add(r_.lines[i].line, Code::FP103,
+        Finding& f = out_.Add(pieces[0].line, Code::FP103,
                               "this line is longer than " + std::to_string(CONFIG_LINE_LONGEST) +
-                                  " characters and is read as " + std::to_string(pieces) + " lines");
-        for (size_t p = 1; p < pieces; ++p) {
-            const ReadLine& piece = r_.lines[i + p];
+                                  " characters and is read as " + std::to_string(pieces.size()) + " lines");
+        for (size_t p = 1; p < pieces.size(); ++p) {
+            const ReadLine& piece = pieces[p];
             if (piece.key >= 0)
-                Note(f, piece.line, "the piece from column " + std::to_string(piece.offset - r_.lines[i].offset + 1) +
+                Note(f, piece.line, "the piece from column " + std::to_string(piece.offset - pieces[0].offset + 1) +
                                         ", " + Shown(piece.text) + ", sets " + QuotedKey(piece.key));
             else
-                Note(f, piece.line, "the piece from column " + std::to_string(piece.offset - r_.lines[i].offset + 1) +
+                Note(f, piece.line, "the piece from column " + std::to_string(piece.offset - pieces[0].offset + 1) +
                                         " matches no key and is ignored");
         }
     }
@@ -189,19 +196,20 @@ private:
         if (bare.size() != text.size() && !bare.empty() && KeyMatchedBy(bare) >= 0) {
             int k = KeyMatchedBy(bare);
             Finding& f = out_.Add(line.line, Code::FP115,
-                                  Shown(text) + " matches no key: the carriage return at its end is compared too");
+                                  Shown(text) + " matches no key: the carriage return at its end is compared too", k);
             Note(f, line.line, "the plug-in ignores this line; without the carriage return it would set " + QuotedKey(k) +
                                    " to 0; write the key in full, with its value");
             return;
         }
         std::string trimmed = TrimLeft(bare);
+        /* A first line that names the plug-in's library, as hosts that read this file to find the plug-in want. */
         if (trimmed.empty() || trimmed[0] == ';' || (first && NamesLibrary(trimmed)))
             return;
         if (trimmed.size() != bare.size()) {
             int k = KeyMatchedBy(trimmed);
             if (k >= 0) {
                 Finding& f = out_.Add(line.line, Code::FP112,
-                                      "a space before " + QuotedKey(k) + " makes the line match no key");
+                                      "a space before " + QuotedKey(k) + " makes the line match no key", k);
                 Note(f, line.line, "the plug-in ignores this line, so it does not set " + QuotedKey(k) +
                                        "; remove the space before the key");
                 return;
@@ -214,21 +222,22 @@ private:
         Note(f, line.line, "the plug-in ignores this line; begin a comment with \";\"");
     }
 
-    /* A first line that names the plug-in's library, as hosts that read this file to find the plug-in want. */
-    static bool NamesLibrary(const std::string& text)
-    {
-        return text.size() > 4 && Lower(text.substr(text.size() - 4)) == ".dll";
-    }
-
     bool CaseSlip(const ReadLine& line, const std::string& text)
     {
-        std::string lower = Lower(text);
+        /* Every key in small letters, made once: each line that matches no key is compared with them all. */
+        static const std::vector<std::string> lowerKeys = [] {
+            std::vector<std::string> keys;
+            for (int k = 0; k < OPTION_COUNT; ++k)
+                keys.push_back(Lower(KeyText(k)));
+            return keys;
+        }();
+        const std::string lower = Lower(text.substr(0, OPTION_KEY_FIELD));   /* no key is longer */
         for (int k = 0; k < OPTION_COUNT; ++k) {
-            std::string key = Lower(KeyText(k));
-            if (lower.compare(0, key.size(), key) == 0) {
+            const std::string& key = lowerKeys[static_cast<size_t>(k)];
+            if (!lower.empty() && lower[0] == key[0] && lower.compare(0, key.size(), key) == 0) {
                 Finding& f = out_.Add(line.line, Code::FP111,
                                       Shown(text.substr(0, key.size())) + " matches no key: keys are case-sensitive; did you mean " +
-                                          QuotedKey(k) + "?");
+                                          QuotedKey(k) + "?", k);
                 Note(f, line.line, "the plug-in ignores this line, so it does not set " + QuotedKey(k));
                 return true;
             }
@@ -241,8 +250,9 @@ private:
         int best = -1;
         size_t bestLength = 0;
         for (int k = 0; k < OPTION_COUNT; ++k) {
-            std::string name = KeyText(k);
-            name.pop_back();
+            if (text.empty() || text[0] != commands[k].text[0])
+                continue;
+            const std::string_view name(commands[k].text, std::strlen(commands[k].text) - 1);   /* without its "=" */
             if (text.compare(0, name.size(), name) != 0 || name.size() <= bestLength)
                 continue;
             char next = text.size() > name.size() ? text[name.size()] : ' ';
@@ -254,7 +264,7 @@ private:
         if (best < 0)
             return false;
         Finding& f = out_.Add(line.line, Code::FP113,
-                              "\"=\" missing after " + QuoteEscaped(text.substr(0, bestLength)) + ": the line matches no key");
+                              "\"=\" missing after " + QuoteEscaped(text.substr(0, bestLength)) + ": the line matches no key", best);
         Note(f, line.line, "the plug-in ignores this line, so it does not set " + QuotedKey(best) + "; write " +
                                QuotedKey(best) + " followed by the value");
         return true;
@@ -270,9 +280,12 @@ private:
         int best = -1;
         size_t bestDistance = 3;
         for (int k = 0; k < OPTION_COUNT; ++k) {
-            std::string key = KeyText(k);
+            std::string_view key(commands[k].text);
             if (equals == std::string::npos)
-                key.pop_back();
+                key.remove_suffix(1);
+            /* The distance is at least the difference in length: a long line is no typo of a key, and is not measured. */
+            if (written.size() >= key.size() + bestDistance || key.size() >= written.size() + bestDistance)
+                continue;
             size_t d = EditDistance(written, key, false);
             if (d < bestDistance && d * 4 < key.size()) {
                 best = k;
@@ -282,7 +295,7 @@ private:
         if (best < 0)
             return false;
         Finding& f = out_.Add(line.line, Code::FP114,
-                              QuoteEscaped(written) + " matches no key; did you mean " + QuotedKey(best) + "?");
+                              QuoteEscaped(written) + " matches no key; did you mean " + QuotedKey(best) + "?", best);
         Note(f, line.line, "the plug-in ignores this line, so it does not set " + QuotedKey(best));
         return true;
     }
@@ -301,7 +314,8 @@ private:
         std::string meant, unset;   /* the key the line most likely names, and what it leaves unset */
         for (int k = 0; k < OPTION_COUNT && meant.empty(); ++k) {
             for (const SpokenName& spoken : SpokenNames(k)) {
-                if (!meant.empty() || EditDistance(written, spoken.name, true) > 1)
+                if (!meant.empty() || written.size() > spoken.name.size() + 1 || spoken.name.size() > written.size() + 1 ||
+                    EditDistance(written, spoken.name, true) > 1)
                     continue;
                 meant = spoken.value == 0 ? QuotedKey(k) : ValueOrdinal(spoken.value) + " of " + QuotedKey(k);
                 unset = "it does not set " + QuotedKey(k) +
@@ -372,7 +386,7 @@ private:
         if (text.size() < keyLength) {
             Finding& f = out_.Add(line.line, Code::FP120,
                                   text.empty() ? "a line that begins with a NUL byte is a beginning of every key"
-                                               : Shown(text) + " is only the beginning of " + QuotedKey(k));
+                                               : Shown(text) + " is only the beginning of " + QuotedKey(k), k);
             Note(f, line.line, "the plug-in sets " + QuotedKey(k) + " to 0" +
                                    (setOn_[k] ? ", in place of the values of line " + std::to_string(setOn_[k]) : "") +
                                    "; write the key in full with its value");
@@ -381,12 +395,12 @@ private:
         if (setOn_[k] != 0) {
             Finding& f = out_.Add(line.line, Code::FP144,
                                   QuotedKey(k) + " is set again: this line's values replace those of line " +
-                                      std::to_string(setOn_[k]));
+                                      std::to_string(setOn_[k]), k);
             Note(f, setOn_[k], "set first here");
         }
         if (text.size() < line.text.size()) {
             Finding& f = out_.Add(line.line, Code::FP121,
-                                  "a NUL byte at column " + std::to_string(text.size() + 1) + " ends this line");
+                                  "a NUL byte at column " + std::to_string(text.size() + 1) + " ends this line", k);
             Note(f, line.line, "the plug-in ignores the rest of the line");
         }
         LineValues(line, text);
@@ -417,12 +431,92 @@ private:
         Finding& f = out_.Add(line.line, Code::FP134,
                               QuoteEscaped(written) + " is read as " + std::to_string(value.value) +
                                   (value.value == 1 ? " millisecond: " : " milliseconds: ") +
-                                  QuotedKey(line.key) + " takes whole milliseconds, and the \".\" ends its values");
+                                  QuotedKey(line.key) + " takes whole milliseconds, and the \".\" ends its values", line.key);
         Note(f, line.line, "the plug-in reads " + QuotedKey(line.key) + " as " + ListOf(Stored(line.values)) +
                                (meant > INT32_MAX ? std::string("; write the time in whole milliseconds")
                                                   : "; for " + seconds + " seconds write " +
                                                         std::to_string(negative ? -meant : meant)));
         return true;
+    }
+
+    /* A time far outside what its equipment makes plausible that is inside it
+       read in the other unit: seconds written for milliseconds, or the reverse. */
+    void OtherUnit(const ReadLine& line, int index)
+    {
+        const PlausibleTime* range = PlausibleTimeOf(line.key, index);
+        if (range == nullptr)
+            return;
+        const int64_t v = line.values[static_cast<size_t>(index)].value;
+        const bool slip = range->seconds ? v > range->high && v >= 1000 * int64_t(range->low) && v <= 1000 * int64_t(range->high)
+                                         : v < range->low && v * 1000 >= range->low && v * 1000 <= range->high;
+        if (!slip)
+            return;
+        const auto in = [&](int64_t n, bool seconds) {
+            return std::to_string(n) + (seconds ? (n == 1 ? " second" : " seconds") : (n == 1 ? " millisecond" : " milliseconds"));
+        };
+        const std::string written = index == 0 && line.values.size() == 1
+                                        ? QuoteEscaped(KeyText(line.key) + std::to_string(v))
+                                        : ValueOrdinal(index) + " of " + QuotedKey(line.key) + ", " + std::to_string(v) + ",";
+        std::string meant;
+        if (!range->seconds)
+            meant = "for " + in(v, true) + " write " + std::to_string(v * 1000);
+        else if (v % 1000 == 0)
+            meant = "for " + in(v / 1000, true) + " write " + std::to_string(v / 1000);
+        else
+            meant = "for about " + in((v + 500) / 1000, true) + " write " + std::to_string((v + 500) / 1000);
+        Finding& f = out_.Add(line.line, Code::FP135,
+                              written + " is " + in(v, range->seconds) + ": " + OtherUnitEffect(line.key, index, v) +
+                                  "; " + meant, line.key);
+        Note(f, line.line, std::string(range->why) + "; so times of " + std::to_string(range->low) + " to " +
+                               in(range->high, range->seconds) + " are plausible here");
+    }
+
+    /* What the plug-in does with a time of v in the key's own unit that was meant in the other. */
+    static std::string OtherUnitEffect(int key, int index, int64_t v)
+    {
+        const std::string ms = std::to_string(v) + (v == 1 ? " millisecond" : " milliseconds");
+        switch (key) {
+        case OPT_AWSAcknDela:
+            return "the AWS will trip " + ms + " after every warning, sooner than a driver can acknowledge it";
+        case OPT_TPWSLUTSTrip_bmp: case OPT_TPWSLUTSOvrRid_bmp:
+            return "the lamp will flicker, lit and dark for " + ms + " each";
+        case OPT_TPWSLUTSRelsDela:
+            return "after a TPWS trip the train must stand " + Duration(v) + " before the brake can be released";
+        case OPT_TPWSLUTSOvrRidDela:
+            return "an override will last " + Duration(v) + " unless a train stop or the override key ends it";
+        case OPT_ViglAcknCycl:
+            return "the vigilance lamp will light " + ms + " after every acknowledgement" +
+                   (index == 0 ? std::string() : " at power notch " + std::to_string(index)) + ", " +
+                   std::to_string(1000 / std::max<int64_t>(v, 1)) + " times a second";
+        case OPT_ViglAlrmDela:
+            return "the vigilance alarm will sound " + ms + " after the lamp lights, sooner than a driver can acknowledge it";
+        case OPT_ViglTripDela:
+            return "the brake will be applied " + ms + " after the vigilance alarm sounds, sooner than a driver can "
+                   "acknowledge it";
+        case OPT_WiprCycl:
+            return "the wiper will move at its fastest, 20 positions a frame";
+        case OPT_WiprDela:
+            return "the intermittent wiper will pause only " + ms + " between wipes, as if it were continuous";
+        case OPT_Klaxon_bmp:
+            return "the horn lamp will light for only " + ms + " when horn " + std::to_string(index - 1) + " sounds";
+        default:
+            return "the plug-in takes it as " + ms;
+        }
+    }
+
+    /* A time in seconds as hours and minutes: "16 hours 40 minutes", "2 minutes 5 seconds". */
+    static std::string Duration(int64_t seconds)
+    {
+        const auto part = [](int64_t n, const char* one, const char* many) {
+            return std::to_string(n) + " " + (n == 1 ? one : many);
+        };
+        std::string out = part(seconds, "second", "seconds") + " (";
+        if (seconds >= 3600)
+            out += part(seconds / 3600, "hour", "hours") +
+                   (seconds % 3600 >= 60 ? " " + part(seconds % 3600 / 60, "minute", "minutes") : std::string());
+        else
+            out += part(seconds / 60, "minute", "minutes");
+        return out + ")";
     }
 
     void LineValues(const ReadLine& line, const std::string& text)
@@ -442,12 +536,12 @@ private:
             if (restHasDigits) {
                 Finding& f = out_.Add(line.line, Code::FP130,
                                       "the value of " + QuotedKey(k) + " ends before its digits: " + Shown(rest) +
-                                          " is not read");
+                                          " is not read", k);
                 Note(f, line.line, "the plug-in sets " + QuotedKey(k) + " to 0; write the digits straight after \"=\"");
             } else if (commands[k].defaultValue != 0) {
                 Finding& f = out_.Add(line.line, Code::FP140,
                                       QuotedKey(k) + " has no value, so it holds 0, not its default " +
-                                          std::to_string(commands[k].defaultValue));
+                                          std::to_string(commands[k].defaultValue), k);
                 Note(f, line.line, "write the value after \"=\", or remove the line to keep the default");
             }
             return;
@@ -455,7 +549,7 @@ private:
         if (!decimalTime && !rest.empty() && rest[0] != ';' && (!IsBlank(rest[0]) || restHasDigits)) {
             Finding& f = out_.Add(line.line, Code::FP131,
                                   "the values of " + QuotedKey(k) + " end at " + Shown(rest.substr(0, 1)) +
-                                      ": the rest of the line, " + Shown(rest) + ", is ignored");
+                                      ": the rest of the line, " + Shown(rest) + ", is ignored", k);
             Note(f, line.line, "the plug-in reads " + QuotedKey(k) + " as " + ListOf(Stored(values)) +
                                    "; begin a comment after the values with a space or \";\"");
         }
@@ -470,106 +564,130 @@ private:
             if (digits.empty() && !emptyTold && values.size() > 1) {
                 emptyTold = true;
                 Finding& f = out_.Add(line.line, Code::FP141,
-                                      "value " + std::to_string(i + 1) + " of " + QuotedKey(k) + " is empty and reads as 0");
+                                      "value " + std::to_string(i + 1) + " of " + QuotedKey(k) + " is empty and reads as 0", k);
                 Note(f, line.line, i + 1 == values.size() ? "a comma at the end adds a value of 0; remove it"
                                                           : "write the value between the commas");
             }
             size_t minus = span.find('-');
             if (minus != std::string::npos && (minus != 0 || span.find('-', 1) != std::string::npos)) {
                 Finding& f = out_.Add(line.line, Code::FP133,
-                                      "a \"-\" inside " + QuoteEscaped(span) + " makes the whole number negative");
+                                      "a \"-\" inside " + QuoteEscaped(span) + " makes the whole number negative", k);
                 Note(f, line.line, "the plug-in reads it as " + std::to_string(values[i].value));
             }
             std::string magnitude = digits.substr(std::min(digits.find_first_not_of('0'), digits.size()));
             const char* limit = minus == std::string::npos ? "2147483647" : "2147483648";
             if (magnitude.size() > 10 || (magnitude.size() == 10 && magnitude > limit)) {
                 Finding& f = out_.Add(line.line, Code::FP132,
-                                      QuoteEscaped(span) + " is beyond the 32-bit range");
+                                      QuoteEscaped(span) + " is beyond the 32-bit range", k);
                 Note(f, line.line, "the plug-in reads it as " + std::to_string(values[i].value));
             }
         }
+        for (size_t i = 0; i < values.size() && (ref.read == 0 || i < static_cast<size_t>(ref.read)); ++i)
+            if (!(decimalTime && i + 1 == values.size()))
+                OtherUnit(line, static_cast<int>(i));
         if (ref.read > 0 && values.size() > static_cast<size_t>(ref.read)) {
             Finding& f = out_.Add(line.line, Code::FP142,
                                   QuotedKey(k) + " reads " + ValuesReadText(ref) + " of the " +
-                                      std::to_string(values.size()) + " given");
+                                      std::to_string(values.size()) + " given", k);
             std::vector<int32_t> ignored = Stored(values);
             ignored.erase(ignored.begin(), ignored.begin() + ref.read);
             Note(f, line.line, "the plug-in ignores " + ListOf(ignored));
         }
     }
 
-    /* Where the reader stopped before the end of the file, and what it never read. */
-    void EarlyEnd()
-    {
-        const std::string& bytes = *r_.bytes;
-        if (r_.cursor >= bytes.size())
-            return;
-        int stop = LineAt(r_, r_.cursor);
-        std::vector<std::pair<int, int>> unread;   /* line, and the key it would set */
-        for (size_t l = static_cast<size_t>(stop); l < r_.lineStarts.size(); ++l) {
-            size_t start = r_.lineStarts[l];
-            size_t end = l + 1 < r_.lineStarts.size() ? r_.lineStarts[l + 1] - 1 : bytes.size();
-            std::string text = WithoutCarriageReturn(bytes.substr(start, end - start));
-            if (!text.empty() && text[0] != ';' && KeyMatchedBy(text) >= 0)
-                unread.push_back({static_cast<int>(l + 1), KeyMatchedBy(text)});
-        }
-        if (unread.empty())
-            return;
-        bool longLine = !r_.lines.empty() && r_.lines.back().text.size() == CONFIG_LINE_LONGEST &&
-                        r_.lines.back().line == stop;
-        std::string below = Plural(unread.size(), "key line", "key lines") + " below it " +
-                            (unread.size() == 1 ? "is" : "are") + " never read";
-        Finding& f = longLine
-                         ? out_.Add(stop, Code::FP102,
-                                    "this line is exactly " + std::to_string(CONFIG_LINE_LONGEST) +
-                                        " characters long, so its line feed reads as an empty line and the reading stops; " +
-                                        below)
-                         : out_.Add(stop, Code::FP101, "the reading stops at this empty line; " + below);
-        Note(f, stop, longLine ? "shorten the line" : "remove the empty line, or end the lines with a carriage return too");
-        for (const auto& [l, k] : unread)
-            Note(f, l, "never read, so it does not set " + QuotedKey(k));
-    }
-
-    const Reading& r_;
+    Reading& r_;
     Findings& out_;
+    bool first_ = true;                                            /* the next line is the file's first */
     std::vector<int> setOn_ = std::vector<int>(OPTION_COUNT, 0);   /* the line that last set each key; 0 none */
 };
 
-} // namespace
+/* The key lines never read are named one by one up to this many, then counted. */
+constexpr size_t NAMED_UNREAD = 20;
+
+void LineChecker::EarlyEnd()
+{
+    const std::string& bytes = *r_.bytes;
+    if (r_.cursor >= bytes.size())
+        return;
+    const int stop = LineAt(r_, r_.cursor);
+    std::vector<std::pair<int, int>> unread;   /* line, and the key it would set: the first NAMED_UNREAD */
+    size_t unreadCount = 0;
+    int lastUnread = 0;
+    int number = stop;
+    size_t start = bytes.find('\n', r_.cursor);
+    while (start != std::string::npos && ++start < bytes.size()) {
+        ++number;
+        const size_t end = std::min(bytes.find('\n', start), bytes.size());
+        const std::string text = WithoutCarriageReturn(bytes.substr(start, end - start));
+        const int k = text.empty() || text[0] == ';' ? -1 : KeyMatchedBy(text);
+        if (k >= 0) {
+            if (unread.size() < NAMED_UNREAD)
+                unread.push_back({number, k});
+            ++unreadCount;
+            lastUnread = number;
+        }
+        start = end == bytes.size() ? std::string::npos : end;
+    }
+    if (unread.empty())
+        return;
+    bool longLine = r_.linesRead > 0 && r_.lastLength == CONFIG_LINE_LONGEST && r_.lastLine == stop;
+    std::string below = Plural(unreadCount, "key line", "key lines") + " below it " +
+                        (unreadCount == 1 ? "is" : "are") + " never read";
+    Finding& f = longLine
+                     ? out_.Add(stop, Code::FP102,
+                                "this line is exactly " + std::to_string(CONFIG_LINE_LONGEST) +
+                                    " characters long, so its line feed reads as an empty line and the reading stops; " +
+                                    below)
+                     : out_.Add(stop, Code::FP101, "the reading stops at this empty line; " + below);
+    Note(f, stop, longLine ? "shorten the line" : "remove the empty line, or end the lines with a carriage return too");
+    for (const auto& [l, k] : unread)
+        Note(f, l, "never read, so it does not set " + QuotedKey(k));
+    if (unreadCount > unread.size())
+        Note(f, lastUnread, std::to_string(unreadCount - unread.size()) + " more key lines, the last on this line, "
+                            "are never read either");
+}
 
 /* A file saved as UTF-16 is known by its byte-order mark, or by NUL bytes
    making up a quarter of it or more (plain text in UTF-16 is half NUL). */
-bool CheckEncoding(const Reading& reading, Findings& out)
+bool SavedAsUtf16(const std::string& bytes)
 {
-    const std::string& bytes = *reading.bytes;
+    const size_t nuls = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\0'));
+    return bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0 ||
+           (nuls >= 2 && nuls * 4 >= bytes.size());
+}
+
+void CheckUtf16(const std::string& bytes, const std::array<EffectiveValue, OPTION_COUNT>& values, Findings& out)
+{
     const size_t nuls = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\0'));
     const bool marked = bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0;
-    if (!marked && (nuls < 2 || nuls * 4 < bytes.size()))
-        return true;
     Finding& f = out.Add(0, Code::FP105,
                          (marked ? std::string("the file is saved as UTF-16")
                                  : std::to_string(nuls) + " of the file's " + std::to_string(bytes.size()) +
                                        " bytes are NUL, as in a file saved as UTF-16") +
                              ", so the plug-in reads none of its keys as written");
-    std::vector<const ReadLine*> lastSet(OPTION_COUNT, nullptr);   /* the last line that set each key */
-    for (const ReadLine& line : reading.lines)
-        if (line.key >= 0)
-            lastSet[static_cast<size_t>(line.key)] = &line;
     std::vector<std::string> set;
     for (int k = 0; k < OPTION_COUNT; ++k)
-        if (lastSet[static_cast<size_t>(k)] != nullptr)
-            set.push_back(QuotedKey(k) + " to " + ListOf(Stored(lastSet[static_cast<size_t>(k)]->values)));
+        if (values[k].line != 0)
+            set.push_back(QuotedKey(k) + " to " + ListOf(values[k].values));
     std::string sets = set.empty() ? "no key" : "only ";
     for (size_t i = 0; i < set.size(); ++i)
         sets += (i == 0 ? "" : i + 1 == set.size() ? " and " : ", ") + set[i];
     Note(f, 0, "the plug-in sets " + sets + ", and every other key keeps its default; save the file as ASCII or as "
                "UTF-8 without a byte-order mark");
-    return false;
 }
 
-void CheckLines(const Reading& reading, Findings& out)
+LineChecks::LineChecks(Reading& reading, Findings& out) : checker_(std::make_unique<LineChecker>(reading, out)) {}
+
+LineChecks::~LineChecks() = default;
+
+void LineChecks::Check(const FileLine& pieces)
 {
-    LineChecker(reading, out).Run();
+    checker_->Check(pieces);
+}
+
+void LineChecks::Finish()
+{
+    checker_->EarlyEnd();
 }
 
 } // namespace footplate

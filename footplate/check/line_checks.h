@@ -9,15 +9,33 @@
 #include "findings.h"
 #include "reading.h"
 
+#include <array>
+#include <memory>
+
 namespace footplate {
 
-/* True when the file is text the lines of which can be checked; for a file
-   saved as UTF-16, which spoils every line, adds the one finding in place of
-   theirs to out and returns false. */
-bool CheckEncoding(const Reading& reading, Findings& out);
+struct EffectiveValue;
 
-/* Adds the findings on the lines of a whole reading to out. */
-void CheckLines(const Reading& reading, Findings& out);
+/* True when the bytes are a file saved as UTF-16, which spoils every line. */
+bool SavedAsUtf16(const std::string& bytes);
+
+/* The one finding for a file saved as UTF-16, in place of those of its lines:
+   what the plug-in set from it (values, with the lines that set them). */
+void CheckUtf16(const std::string& bytes, const std::array<EffectiveValue, OPTION_COUNT>& values, Findings& out);
+
+/* The checks of each file line as the reading hands it over, and at the end
+   of what the reader never read. */
+class LineChecks {
+public:
+    LineChecks(Reading& reading, Findings& out);
+    ~LineChecks();
+    void Check(const FileLine& pieces);
+    /* After the reading: the key lines below where the reader stopped. */
+    void Finish();
+
+private:
+    std::unique_ptr<class LineChecker> checker_;
+};
 
 } // namespace footplate
 

@@ -392,6 +392,25 @@ const std::vector<KeySynonym> SYNONYMS = {
     {"tss", "train stop"},                     /* TPWS train stop system */
     {"shoe", "pick-up"},                       /* a third-rail collector shoe */
     {"reset", "acknowledge"},                  /* the AWS reset button */
+    {"windscreen", "wiper"},
+    {"windshield", "wiper"},
+    {"tacho", "rev counter"},                  /* the tachometer */
+    {"klaxon", "horn"},
+};
+
+const std::vector<KeyAbbreviation> ABBREVIATIONS = {
+    {"Ackn", "acknowledge"}, {"Alrm", "alarm"},        {"Amps", "ammeter"},        {"Bkwd", "backward"},
+    {"Boilr", "boiler"},     {"Chang", "change"},      {"Cncl", "cancel"},         {"Ctrl", "control"},
+    {"Cycl", "cycle"},       {"Dela", "delay"},        {"Distanc", "odometer distance"}, {"Dn", "down"},
+    {"Drs", "doors"},        {"Elec", "electric supply"}, {"Emrg", "emergency"},   {"Engin", "engine"},
+    {"Frwd", "forward"},     {"Hi", "high"},           {"Injctr", "injector"},     {"Klaxon", "horn"},
+    {"Levl", "level"},       {"Lo", "low"},            {"OvrRid", "override"},     {"Pres", "pressure"},
+    {"Reg", "regulator"},    {"Rels", "release"},      {"Rght", "right"},          {"RPMs", "revolutions"},
+    {"Rvrsr", "reverser"},   {"Shft", "gear shift"},   {"Spd", "speed"},           {"Strt", "start"},
+    {"Tach", "tachometer rev counter"}, {"Temp", "temperature"}, {"Thrtl", "power throttle"},
+    {"Toleranc", "tolerance"}, {"Trans", "transmission"}, {"Typ", "type"},         {"Usag", "usage"},
+    {"Vigl", "vigilance"},   {"Volt", "voltage"},      {"Wipr", "wiper"},          {"ShftAuto", "automatic"},
+    {".bmp", "panel element"}, {".wav", "sound"},      {".key", "key"},
 };
 
 /* The few words for what each element and sound is: one per value that places one. */
@@ -442,6 +461,39 @@ const Placed PLACED[] = {
     {OPT_Klaxon_bmp, {"horn lamp"}},
 };
 
+/* Each range is wide: a time inside it may be unusual but is a time of that
+   equipment; the check is for a unit slip, a factor of a thousand. */
+const std::vector<PlausibleTime> PLAUSIBLE_TIMES = {
+    {OPT_AWSAcknDela, 0, 1000, 10000, false,
+     "a driver acknowledges an AWS warning horn within a few seconds: British AWS allows about 2.7 s, the default 3 s"},
+    {OPT_TPWSLUTSTrip_bmp, 1, 100, 2000, false,
+     "a flashing cab lamp is lit and dark for a tenth of a second to two seconds each"},
+    {OPT_TPWSLUTSOvrRid_bmp, 1, 100, 2000, false,
+     "a flashing cab lamp is lit and dark for a tenth of a second to two seconds each"},
+    {OPT_TPWSLUTSRelsDela, 0, 10, 600, true,
+     "after a TPWS brake demand the train stands for about a minute (the default 60 s) before the brake can be "
+     "released"},
+    {OPT_TPWSLUTSOvrRidDela, 0, 5, 300, true,
+     "a train-stop override lasts long enough to pass the one signal it was set for, some seconds to a minute (the "
+     "default 60 s)"},
+    {OPT_ViglAcknCycl, -1, 10000, 300000, false,
+     "a vigilance device asks the driver for an acknowledgement about once a minute (the default 60 s)"},
+    {OPT_ViglAlrmDela, 0, 1000, 20000, false,
+     "the vigilance lamp shows for a few seconds (the default 3 s) before the alarm sounds"},
+    {OPT_ViglTripDela, 0, 1000, 20000, false,
+     "the vigilance alarm sounds for a few seconds (the default 3 s) before the brake is applied"},
+    {OPT_WiprCycl, 0, 300, 5000, false,
+     "a windscreen wiper makes one stroke in about a second (the default 1 s)"},
+    {OPT_WiprDela, 0, 1000, 30000, false,
+     "an intermittent wiper pauses a few seconds to half a minute between wipes"},
+    {OPT_CutOffDela, 0, 0, 1000, false,
+     "the reversing screw takes a step in some tens of milliseconds (the default 40 ms); 0 accepts every press"},
+    {OPT_Klaxon_bmp, 1, 100, 5000, false,
+     "a horn blast lasts from a fraction of a second to a few seconds"},
+    {OPT_Klaxon_bmp, 2, 100, 5000, false,
+     "a horn blast lasts from a fraction of a second to a few seconds"},
+};
+
 const std::vector<const char*> GROUPS = {FRAME,  AWS,      TPWS, VIGILANCE, OVERSPEED, SUPPLY, WINDSCREEN,
                                          DOORS, HORN, ODOMETER, TRACTION, DIESEL, STEAM};
 
@@ -462,9 +514,27 @@ const std::vector<KeySynonym>& KeySynonyms()
     return SYNONYMS;
 }
 
+const std::vector<KeyAbbreviation>& KeyAbbreviations()
+{
+    return ABBREVIATIONS;
+}
+
 const std::vector<const char*>& KeyGroups()
 {
     return GROUPS;
+}
+
+const std::vector<PlausibleTime>& PlausibleTimes()
+{
+    return PLAUSIBLE_TIMES;
+}
+
+const PlausibleTime* PlausibleTimeOf(int key, int value)
+{
+    for (const PlausibleTime& t : PLAUSIBLE_TIMES)
+        if (t.key == key && (t.value == value || t.value == -1))
+            return &t;
+    return nullptr;
 }
 
 std::string ValuesReadText(const KeyReference& ref)

@@ -54,6 +54,35 @@ struct KeySynonym {
     const char* means;   /* the reference's own words for it */
 };
 
+/* The range of a time that the equipment it sets makes plausible, and why:
+   a value far outside it that falls inside it read in the other unit
+   (seconds for milliseconds, or milliseconds for seconds) was most likely
+   written in that unit. */
+struct PlausibleTime {
+    OptionKey   key;
+    int         value;      /* which value of the key, 0 the first; -1 every value of a list */
+    int32_t     low, high;  /* in the key's own unit */
+    bool        seconds;    /* the key takes seconds; otherwise milliseconds */
+    const char* why;        /* what the equipment does that makes the range plausible */
+};
+
+/* The plausible range of every time a key holds, in index order. */
+const std::vector<PlausibleTime>& PlausibleTimes();
+
+/* The plausible range of value number value (0 the first) of a key, or null for a value that is no time. */
+const PlausibleTime* PlausibleTimeOf(int key, int value);
+
+/* An abbreviated word of the key names and the words it stands for, so that
+   footplate keys finds "AWSAckn.key=" by "acknowledge" and
+   "TPWSLUTSOvrRid.key=" by "override". */
+struct KeyAbbreviation {
+    const char* abbreviation;   /* as the key names write it: "OvrRid" */
+    const char* words;          /* in lower case, one or more: "override" */
+};
+
+/* The abbreviations of the key names. */
+const std::vector<KeyAbbreviation>& KeyAbbreviations();
+
 /* The reference of every key, in index order. */
 const std::vector<KeyReference>& KeyReferences();
 

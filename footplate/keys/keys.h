@@ -10,9 +10,16 @@
 
 namespace footplate {
 
-/* The reference of the keys whose text, group or description holds word (any
-   letter case; every key for an empty word), as plain text. */
-std::string KeysText(const std::string& word);
+/* The reference of the keys that hold every word of query in their name,
+   group or description (any letter case; a driver's word stands for the
+   reference's own), as plain text: by group, the group of the best-matching
+   key first, and in each group the key whose own name holds the words first.
+   Every key for an empty query; "" when no key holds them all. */
+std::string KeysText(const std::string& query);
+
+/* Why a query finds no key: the words found apart, and the reference's words
+   nearest to those found nowhere. */
+std::string KeysNotFound(const std::string& query);
 
 /* The configuration reference in Markdown: how the file is read, every key by
    group, and every kind of finding of footplate check. */

@@ -3,16 +3,20 @@
 ** checker reports against what the built plug-in does with the same file.
 */
 #include "common/files.h"
+#include "common/text.h"
 #include "check/check.h"
+#include "commands.h"
 #include "plugin_host.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -142,6 +146,19 @@ const Case CASES[] = {
       "3: note: the plug-in reads \"Klaxon.bmp,0ms,1ms=\" as 5,0; for 0.5 seconds write 500",
       "4: warning: the values of \"TPWSLUTSRelsDela=\" end at \".\": the rest of the line, \".5\", is ignored [FP131]",
       "4: note: the plug-in reads \"TPWSLUTSRelsDela=\" as 1; begin a comment after the values with a space or \";\""}},
+    {"unit_slip.cfg",   // seconds typed where the vigilance times take milliseconds
+     {"2: warning: \"ViglAcknCycl=60\" is 60 milliseconds: the vigilance lamp will light 60 milliseconds after every "
+      "acknowledgement, 16 times a second; for 60 seconds write 60000 [FP135]",
+      "2: note: a vigilance device asks the driver for an acknowledgement about once a minute (the default 60 s); so "
+      "times of 10000 to 300000 milliseconds are plausible here",
+      "3: warning: \"ViglAlrmDela=3\" is 3 milliseconds: the vigilance alarm will sound 3 milliseconds after the lamp "
+      "lights, sooner than a driver can acknowledge it; for 3 seconds write 3000 [FP135]",
+      "3: note: the vigilance lamp shows for a few seconds (the default 3 s) before the alarm sounds; so times of 1000 "
+      "to 20000 milliseconds are plausible here",
+      "4: warning: \"ViglTripDela=3\" is 3 milliseconds: the brake will be applied 3 milliseconds after the vigilance "
+      "alarm sounds, sooner than a driver can acknowledge it; for 3 seconds write 3000 [FP135]",
+      "4: note: the vigilance alarm sounds for a few seconds (the default 3 s) before the brake is applied; so times "
+      "of 1000 to 20000 milliseconds are plausible here"}},
     {"saturated.cfg",
      {"2: warning: \"99999999999\" is beyond the 32-bit range [FP132]",
       "2: note: the plug-in reads it as 2147483647",
@@ -392,6 +409,9 @@ TEST(Check, StatusFollowsTheWorstFinding)
         {"duplicate.cfg", false, 0},       // a warning alone passes
         {"duplicate.cfg", true, 1},        // ... unless strict
         {"typo.cfg", false, 1},            // an error fails
+        {"decimal_time.cfg", true, 1},     // a time cut short at its decimal point is a warning like any other
+        {"unit_slip.cfg", false, 0},
+        {"unit_slip.cfg", true, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.fixture) + (row.strict ? " --strict" : ""));
@@ -466,6 +486,215 @@ TEST(Check, ValuesTableNamesTheLineOrTheDefault)
     std::string table = FormatValues("duplicate.cfg", CheckConfig(FIXTURES / "duplicate.cfg"));
     EXPECT_NE(table.find("\nDirection.bmp=               8           line 3\n"), std::string::npos) << table;
     EXPECT_NE(table.find("\nKlaxon.bmp,0ms,1ms=          -1          default\n"), std::string::npos) << table;
+}
+
+/* A file of the given text, written for one test and removed after it. */
+class WrittenFile {
+public:
+    WrittenFile(const std::string& name, const std::string& text)
+        : path_(std::filesystem::temp_directory_path() /
+                ("footplate-check-" + std::to_string(std::random_device{}()) + "-" + name))
+    {
+        std::ofstream(path_, std::ios::binary) << text;
+    }
+    ~WrittenFile() { std::filesystem::remove(path_); }
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string Repeated(const std::string& line, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += line;
+    return text;
+}
+
+/* The messages of the findings of one code. */
+std::vector<std::string> MessagesOf(const CheckResult& result, const std::string& code)
+{
+    std::vector<std::string> out;
+    for (const Diagnostic& d : result.diagnostics)
+        if (d.code == code)
+            out.push_back(d.message);
+    return out;
+}
+
+TEST(Check, FindingsRepeatedOnOneKeyAreSummarisedAfterTheFirstFew)
+{
+    /* Ten lines set "Vigl.bmp=" again, each also with a stray letter after its value; "Rvrsr.bmp=" twice. */
+    WrittenFile file("repeated.cfg", "Vigl=1\n" + Repeated("Vigl.bmp=1x\n", 11) + "Rvrsr.bmp=3\nRvrsr.bmp=3\n");
+    CheckResult result = CheckConfig(file.Path());
+    const std::vector<std::string> lines = Lines(result);
+    std::map<std::string, int> heads;   /* "code key" -> findings shown */
+    for (const Diagnostic& d : result.diagnostics)
+        if (!d.code.empty())
+            ++heads[d.code + (d.message.find("Rvrsr") != std::string::npos ? " Rvrsr" : " Vigl")];
+    EXPECT_EQ(heads["FP144 Vigl"], SHOWN_ALIKE);
+    EXPECT_EQ(heads["FP131 Vigl"], SHOWN_ALIKE);
+    EXPECT_EQ(heads["FP144 Rvrsr"], 1) << "another key's findings are counted apart";
+    for (const char* summary :
+         {"12: note: 7 more findings like this on \"Vigl.bmp=\", the last on this line, are not shown",
+          "12: note: 8 more findings like this on \"Vigl.bmp=\", the last on this line, are not shown"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), summary), lines.end()) << summary;
+    EXPECT_EQ(result.Warnings(), 10 + 11 + 1) << "the totals count every finding, shown or not";
+
+    nlohmann::json doc = nlohmann::json::parse(FormatJson("repeated.cfg", result));
+    int more = 0;
+    for (const auto& d : doc["diagnostics"])
+        more += d.value("more", 0);
+    EXPECT_EQ(more, 7 + 8);
+
+    IgnoreCodes(result, {"FP131", "FP144"});
+    EXPECT_EQ(result.Warnings(), 0) << "ignoring a code drops the findings summarised in it too";
+
+    /* Lines that match no key are about no key: many more of them are shown before they are counted. */
+    WrittenFile stray("stray-lines.cfg", Repeated("stray\n", SHOWN_OF_A_KIND + 5));
+    const CheckResult strays = CheckConfig(stray.Path());
+    EXPECT_EQ(MessagesOf(strays, "FP110").size(), size_t(SHOWN_OF_A_KIND));
+    EXPECT_EQ(Lines(strays).back(), std::to_string(SHOWN_OF_A_KIND + 5) +
+                                        ": note: 5 more findings like this, the last on this line, are not shown");
+    EXPECT_EQ(strays.Warnings(), SHOWN_OF_A_KIND + 5);
+}
+
+TEST(Check, ALargeFileOfLongStrayLinesIsCheckedInTimeInProportionToIt)
+{
+    /* Two thousand lines of 999 characters that match no key, 2 MB: each once had every key's spelling
+       measured against the whole line, which took over four seconds here. */
+    WrittenFile file("long-lines.cfg", Repeated(std::string(999, 'x') + "\n", 2000));
+    const auto start = std::chrono::steady_clock::now();
+    CheckResult result = CheckConfig(file.Path());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(result.Warnings(), 2000);
+    EXPECT_LT(seconds, 2.0);
+}
+
+TEST(Check, ATimeThatReadsAsTheOtherUnitIsNamedWithWhatWasMeant)
+{
+    struct Row {
+        const char*              line;
+        std::vector<std::string> expected;   /* the FP135 findings */
+    } rows[] = {
+        {"ViglAcknCycl=60",
+         {"\"ViglAcknCycl=60\" is 60 milliseconds: the vigilance lamp will light 60 milliseconds after every "
+          "acknowledgement, 16 times a second; for 60 seconds write 60000"}},
+        {"ViglAcknCycl=60000,45,30000",   // a later value of a list, by its notch
+         {"the second value of \"ViglAcknCycl=\", 45, is 45 milliseconds: the vigilance lamp will light 45 "
+          "milliseconds after every acknowledgement at power notch 1, 22 times a second; for 45 seconds write 45000"}},
+        {"ViglAlrmDela=3",
+         {"\"ViglAlrmDela=3\" is 3 milliseconds: the vigilance alarm will sound 3 milliseconds after the lamp lights, "
+          "sooner than a driver can acknowledge it; for 3 seconds write 3000"}},
+        {"ViglTripDela=3",
+         {"\"ViglTripDela=3\" is 3 milliseconds: the brake will be applied 3 milliseconds after the vigilance alarm "
+          "sounds, sooner than a driver can acknowledge it; for 3 seconds write 3000"}},
+        {"AWSAcknDela=3",
+         {"\"AWSAcknDela=3\" is 3 milliseconds: the AWS will trip 3 milliseconds after every warning, sooner than a "
+          "driver can acknowledge it; for 3 seconds write 3000"}},
+        {"TPWSLUTSRelsDela=60000",   // a key in seconds given milliseconds
+         {"\"TPWSLUTSRelsDela=60000\" is 60000 seconds: after a TPWS trip the train must stand 60000 seconds (16 hours "
+          "40 minutes) before the brake can be released; for 60 seconds write 60"}},
+        {"TPWSLUTSOvrRidDela=20500",
+         {"\"TPWSLUTSOvrRidDela=20500\" is 20500 seconds: an override will last 20500 seconds (5 hours 41 minutes) "
+          "unless a train stop or the override key ends it; for about 21 seconds write 21"}},
+        {"WiprCycl=1",
+         {"\"WiprCycl=1\" is 1 millisecond: the wiper will move at its fastest, 20 positions a frame; for 1 second "
+          "write 1000"}},
+        {"WiprDela=5",
+         {"\"WiprDela=5\" is 5 milliseconds: the intermittent wiper will pause only 5 milliseconds between wipes, as "
+          "if it were continuous; for 5 seconds write 5000"}},
+        {"TPWSLUTSTrip.bmp=3,1",
+         {"the second value of \"TPWSLUTSTrip.bmp=\", 1, is 1 millisecond: the lamp will flicker, lit and dark for 1 "
+          "millisecond each; for 1 second write 1000"}},
+        {"Klaxon.bmp,0ms,1ms=4,500,2",
+         {"the third value of \"Klaxon.bmp,0ms,1ms=\", 2, is 2 milliseconds: the horn lamp will light for only 2 "
+          "milliseconds when horn 1 sounds; for 2 seconds write 2000"}},
+        // Plausible values, and values outside the range that no other unit explains, are taken as meant.
+        {"ViglAcknCycl=60000,40000,20000", {}},
+        {"TPWSLUTSRelsDela=60", {}},
+        {"TPWSLUTSRelsDela=900", {}},       // 15 minutes, or 0.9 s: neither plausible, no slip of unit
+        {"AWSAcknDela=0", {}},              // a trip at the first frame, as the reference says
+        {"AWSAcknDela=500", {}},            // 500 s is no AWS time either
+        {"CutOffDela=1", {}},               // a short step time is a step time
+        {"AWSAcknDela=2.7", {}},            // the decimal point's own finding says it
+        {"Klaxon.bmp,0ms,1ms=4,1,2,3", {"the second value of \"Klaxon.bmp,0ms,1ms=\", 1, is 1 millisecond: the horn "
+                                        "lamp will light for only 1 millisecond when horn 0 sounds; for 1 second write "
+                                        "1000",
+                                        "the third value of \"Klaxon.bmp,0ms,1ms=\", 2, is 2 milliseconds: the horn lamp "
+                                        "will light for only 2 milliseconds when horn 1 sounds; for 2 seconds write "
+                                        "2000"}},   // not the fourth, which is not read
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        WrittenFile file("unit.cfg", std::string(row.line) + "\n");
+        EXPECT_EQ(MessagesOf(CheckConfig(file.Path()), "FP135"), row.expected);
+    }
+}
+
+TEST(Check, IgnoreTakesOneWordSoTheFileAfterItIsTheFile)
+{
+    WrittenFile file("ignore.cfg", "AWSAcknDela=2.7\n");   // FP134, and FP161 with no AWS fitted
+    struct Row {
+        std::vector<std::string> args;
+        int                      status;
+    } rows[] = {
+        {{"check", "--ignore", "FP161", file.Path().string(), "--strict"}, 1},   // FP134 is left, and strict fails on it
+        {{"check", "--ignore", "FP161,FP134", file.Path().string(), "--strict"}, 0},
+        {{"check", "--ignore", "FP161", "--ignore", "FP134", file.Path().string(), "--strict"}, 0},
+        {{"check", file.Path().string(), "--ignore", "FP161", "FP134"}, -1},   // a second word is a usage mistake
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args[2] + " " + row.args[3]);
+        CLI::App app;
+        int status = -1;
+        AddCheckCommand(app, status);
+        std::vector<std::string> reversed(row.args.rbegin(), row.args.rend());   /* as CLI11 takes them */
+        testing::internal::CaptureStdout();
+        try {
+            app.parse(reversed);
+        } catch (const CLI::ParseError&) {
+            status = -1;
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, row.status);
+    }
+}
+
+TEST(Check, ATrainFoldersAtsCfgIsNamedForWhatItIs)
+{
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("footplate-check-train-" + std::to_string(std::random_device{}()));
+    const std::filesystem::path train = root / "train";
+    std::filesystem::create_directories(train / "Footplate");
+    std::ofstream(train / "Footplate" / "ATS.cfg") << "SafetySystem=1\r\n";
+    struct Row {
+        const char*              text;
+        std::vector<std::string> expected;
+    } rows[] = {
+        {"Footplate\\ATS.dll\r\n",
+         {"1: warning: this is the train's ats.cfg, not the plug-in's ATS.cfg: it only names the plug-in, "
+          "\"Footplate\\ATS.dll\" [FP106]",
+          "1: note: the plug-in reads its keys from " + QuoteEscaped(Utf8(train / "Footplate" / "ATS.cfg")) +
+              "; check that file"}},
+        {"..\\plugins\\ATS.dll\n",   // out of the train folder, to a library with no configuration beside it
+         {"1: warning: this is the train's ats.cfg, not the plug-in's ATS.cfg: it only names the plug-in, "
+          "\"..\\plugins\\ATS.dll\" [FP106]",
+          "1: note: the plug-in reads its keys from " + QuoteEscaped(Utf8(root / "plugins" / "ATS.cfg")) +
+              ", which does not exist, so every system of the plug-in is off"}},
+        {"ATS.dll\r\n",   // the library in the train folder reads this very file
+         {"1: warning: this file is both the train's ats.cfg and the plug-in's ATS.cfg: it names the plug-in beside "
+          "it, \"ATS.dll\", and sets no key [FP106]",
+          "1: note: the plug-in reads this same file, so every key keeps its default and every system is off"}},
+        {"ATS.dll\r\nSafetySystem=1\r\n", {}},   // the plug-in's own file, beginning with the library's line
+        {"; no library here\r\n", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        std::ofstream(train / "ats.cfg", std::ios::binary | std::ios::trunc) << row.text;
+        EXPECT_EQ(Lines(CheckConfig(train / "ats.cfg")), row.expected);
+    }
+    std::filesystem::remove_all(root);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace footplate {
@@ -142,6 +143,68 @@ TEST(Keys, DsdListsTheVigilanceKeys)
         SCOPED_TRACE(commands[ref.key].text);
         bool vigilance = std::string(ref.group) == "Vigilance";
         EXPECT_EQ(text.find(std::string("\n") + commands[ref.key].text + "\n") != std::string::npos, vigilance);
+    }
+}
+
+/* The first key a query lists. */
+std::string FirstKey(const std::string& text)
+{
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+        if (!line.empty() && line[0] != ' ' && line.back() == '=')
+            return line;
+    return "";
+}
+
+TEST(Keys, SeveralWordsFindTheKeysWithAllOfThemTheBestFirst)
+{
+    struct Row {
+        const char* query;
+        const char* first;      // the key listed first
+        const char* notShown;   // a key that holds only some of the words
+    } rows[] = {
+        {"AWS acknowledge", "AWSAckn.key=", "ViglAckn.key="},      // both words in the key's own name
+        {"AWS reset", "AWSAckn.key=", "ViglAckn.key="},            // a driver's word among others
+        {"TPWS override", "TPWSLUTSOvrRid.key=", "AWSAckn.key="},  // the key the driver works before its lamp
+        {"windscreen", "Wipr.bmp=", "Vigl="},                      // the wiper itself, by the README's word
+        {"tacho", "Tach.bmp=", "Amps.bmp="},                       // a name's abbreviation begins the word
+        {"vigilance cycle", "ViglAcknCycl=", "WiprCycl="},
+        {"stand time", "TPWSLUTSRelsDela=", "ShftUp.key="},        // the key the phrase describes
+        {"DSD", "Vigl=", "SpeedCtrl="},
+        {"ViglAcknCycl", "ViglAcknCycl=", "Vigl="},                 // a key's own text: that key, not its system's
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.query);
+        const std::string text = KeysText(row.query);
+        EXPECT_EQ(FirstKey(text), row.first);
+        EXPECT_EQ(text.find(std::string("\n") + row.notShown + "\n"), std::string::npos);
+    }
+}
+
+TEST(Keys, ATimeShowsTheRangeItsEquipmentMakesPlausible)
+{
+    EXPECT_NE(KeysText("ViglAcknCycl").find("\n    plausible: 10000 to 300000 milliseconds\n"), std::string::npos);
+    EXPECT_NE(KeysText("TPWSLUTSRelsDela").find("\n    plausible: 10 to 600 seconds\n"), std::string::npos);
+    EXPECT_NE(KeysText("Klaxon").find("\n    third value plausible: 100 to 5000 milliseconds\n"), std::string::npos);
+}
+
+TEST(Keys, AQueryThatFindsNothingSaysWhyAndSuggestsTheNearestWords)
+{
+    struct Row {
+        const char* query;
+        const char* message;
+    } rows[] = {
+        {"overide", "no key holds \"overide\" (nearest: \"override\")"},
+        {"AWS overide", "no key holds all of \"AWS overide\": \"aws\" alone is in 11 keys; \"overide\" is in no key "
+                        "(nearest: \"override\")"},
+        {"AWS boiler", "no key holds all of \"AWS boiler\": \"aws\" alone is in 11 keys; \"boiler\" alone is in 11 keys"},
+        {"qqqq", "no key holds \"qqqq\""},   // nothing near either
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.query);
+        EXPECT_EQ(KeysText(row.query), "");
+        EXPECT_EQ(KeysNotFound(row.query), row.message);
     }
 }
 
