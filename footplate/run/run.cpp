@@ -45,9 +45,34 @@ struct ExpectState {
     bool done = false;
 };
 
-bool Passed(double from, double to, double at)
+/* Visits the items of a list sorted by place (placeOf) that the train's front passes moving from
+   from to to, in the order passed: forward from < at <= to, backward to <= at < from, nearest first,
+   the items at one place in list order either way. Costs a search and the items passed, not the
+   list's length. */
+template <class Item, class PlaceOf, class Visit>
+void ForEachPassed(const std::vector<Item>& sorted, PlaceOf placeOf, double from, double to, Visit visit)
 {
-    return (from < at && at <= to) || (to <= at && at < from);
+    if (from == to)
+        return;
+    using It = typename std::vector<Item>::const_iterator;
+    const It first = sorted.begin(), last = sorted.end();
+    auto below = [&](const Item& item, double x) { return placeOf(item) < x; };
+    if (to > from) {
+        It it = std::upper_bound(first, last, from, [&](double x, const Item& item) { return x < placeOf(item); });
+        for (; it != last && placeOf(*it) <= to; ++it)
+            visit(*it);
+        return;
+    }
+    It end = std::lower_bound(first, last, from, below);
+    const It begin = std::lower_bound(first, end, to, below);
+    while (end != begin) {
+        const It groupEnd = end;
+        const double at = placeOf(*(end - 1));
+        while (end != begin && placeOf(*(end - 1)) == at)
+            --end;
+        for (It it = end; it != groupEnd; ++it)
+            visit(*it);
+    }
 }
 
 /* A beacon on the way: the route's or the scenario's own. */
@@ -100,6 +125,9 @@ public:
                     landmarks_.push_back({sec.atM, MARK_SIGNAL, "signal, section " + std::to_string(sec.index) + ","});
             for (const RouteLimit& l : s.route.limits)
                 landmarks_.push_back({l.atM, MARK_LIMIT, LimitText(l.kmh)});
+            /* By place; at one place, stations, then signals, then limits, each in the route's order. */
+            std::stable_sort(landmarks_.begin(), landmarks_.end(),
+                             [](const Landmark& a, const Landmark& b) { return a.atM < b.atM; });
             if (s.autoDriver.on)
                 auto_.emplace(s, *line_);
         }
@@ -111,6 +139,11 @@ public:
                          [&](size_t a, size_t b) { return s.driver[a].atMs < s.driver[b].atMs; });
         std::stable_sort(placeOrder_.begin(), placeOrder_.end(),
                          [&](size_t a, size_t b) { return s.driver[a].atM < s.driver[b].atM; });
+        for (size_t i = 0; i < s.expect.size(); ++i)
+            if (s.expect[i].trigger == Trigger::AtPlace)
+                expectPlaces_.push_back(i);
+        std::stable_sort(expectPlaces_.begin(), expectPlaces_.end(),
+                         [&](size_t a, size_t b) { return s.expect[a].atM < s.expect[b].atM; });
     }
 
     RunSummary Run();
@@ -118,7 +151,9 @@ public:
 private:
     void Emit(EventKind kind, std::string text, int line = 0, int32_t value = 0, std::string label = {});
     void Start();
-    void SendBeacons(double from, double to);
+    /* Sends every beacon the front passes from from to to, in the order passed; with stepM, the train
+       moves in steps of that length, otherwise in one. */
+    void SendBeacons(double from, double to, double stepM = 0);
     void FollowLine(double from, double to);
     void SendSignal();
     void DriveAuto();
@@ -148,7 +183,7 @@ private:
     size_t firstSound_ = 0;              /* channels from here on are sounds */
     std::vector<PlacedBeacon> beacons_;  /* every beacon by place, nearest the route's start first */
     std::optional<Line> line_;           /* a run over a route: its signals, stations and limits */
-    std::vector<Landmark> landmarks_;    /* the route's stations, signals and limits, in no order */
+    std::vector<Landmark> landmarks_;    /* the route's stations, signals and limits, by place */
     std::vector<size_t> arrived_;        /* the stations the train came to stand at this frame */
     int signalSection_ = -1;             /* the section SetSignal last reported, and its aspect */
     int32_t signalAspect_ = -1;
@@ -161,6 +196,8 @@ private:
     std::vector<size_t> whenEntries_;    /* when entries, in file order */
     std::vector<size_t> releasing_;      /* entries with a key held down, to be released */
     std::vector<size_t> due_;            /* this frame's entries to look at, in file order */
+    std::vector<size_t> expectPlaces_;   /* at_m expectations by place */
+    std::vector<size_t> expectPassed_;   /* those passed this frame */
 
     int64_t frame_ = 0;
     int64_t nowMs_ = 0;                  /* ms since the start */
@@ -265,13 +302,13 @@ void Runner::MoveThrough(double toM)
 
 /* A jump to a place, as openBVE's jump to a station: Initialize again, the train moved there in 1 m
    steps sending every beacon passed, standing, the driver's brake at full service and power off; BVE
-   sends the reverser again, openBVE does not. */
+   sends the reverser again, openBVE does not. Only the beacons passed cost anything, not the metres:
+   each is sent with the front where the step that passed it ends. */
 void Runner::Jump(double toM)
 {
     host_.Initialize(s_.startMode);
-    const double direction = toM >= locationM_ ? 1.0 : -1.0;
-    while (locationM_ != toM)
-        MoveThrough(std::fabs(toM - locationM_) > JUMP_STEP_M ? locationM_ + direction * JUMP_STEP_M : toM);
+    SendBeacons(locationM_, toM, JUMP_STEP_M);
+    locationM_ = toM;
     speedKmh_ = 0;
     host_.state.routeLocation = locationM_;
     host_.state.trainSpeed = 0;
@@ -283,22 +320,24 @@ void Runner::Jump(double toM)
         host_.SetReverser(driverReverser_);
 }
 
-void Runner::SendBeacons(double from, double to)
+void Runner::SendBeacons(double from, double to, double stepM)
 {
-    if (from == to || beacons_.empty())
-        return;
-    using It = std::vector<PlacedBeacon>::const_iterator;
-    auto place = [](It it) { return it->atM; };
-    auto send = [&](It it) {
-        if (it->own != nullptr) {
-            const Beacon& b = *it->own;
+    ForEachPassed(beacons_, [](const PlacedBeacon& b) { return b.atM; }, from, to, [&](const PlacedBeacon& placed) {
+        if (stepM > 0) {
+            /* Moved in steps: the front stands at the end of the step that passed the beacon. */
+            const double steps = std::ceil(std::fabs(placed.atM - from) / stepM);
+            const double end = from + (to > from ? steps : -steps) * stepM;
+            locationM_ = to > from ? std::min(end, to) : std::max(end, to);
+        }
+        if (placed.own != nullptr) {
+            const Beacon& b = *placed.own;
             host_.SetBeaconData(b.type, b.signal, b.data);
             Emit(EventKind::Beacon, b.text, b.line, b.type,
                  BeaconMeaning(b.type, b.signal, b.data, pluginSpeedKmh_, s_.fitting.values));
             return;
         }
         /* A route beacon sends the aspect of the section it reports as the train finds it now. */
-        const RouteBeacon& b = *it->route;
+        const RouteBeacon& b = *placed.route;
         const BeaconSignal sig = line_->Signal(b, locationM_);
         host_.SetBeaconData(b.type, sig.aspect, b.data, sig.distanceM);
         const std::string name = BeaconTypeName(b.type), number = std::to_string(b.type);
@@ -309,26 +348,7 @@ void Runner::SendBeacons(double from, double to)
                                                   : ", section " + std::to_string(sig.section) + " in " +
                                                         Fixed(sig.distanceM, 1) + " m"),
              b.source.line, b.type, BeaconMeaning(b.type, sig.aspect, b.data, pluginSpeedKmh_, s_.fitting.values));
-    };
-    const It first = beacons_.begin(), last = beacons_.end();
-    if (to > from) {
-        /* Forward: from < at <= to, nearest first. */
-        It it = std::upper_bound(first, last, from, [](double x, const PlacedBeacon& b) { return x < b.atM; });
-        for (; it != last && place(it) <= to; ++it)
-            send(it);
-    } else {
-        /* Backward: to <= at < from, nearest first; beacons at one place in file order. */
-        It end = std::lower_bound(first, last, from, [](const PlacedBeacon& b, double x) { return b.atM < x; });
-        It begin = std::lower_bound(first, end, to, [](const PlacedBeacon& b, double x) { return b.atM < x; });
-        while (end != begin) {
-            It groupEnd = end;
-            const double at = place(end - 1);
-            while (end != begin && place(end - 1) == at)
-                --end;
-            for (It it = end; it != groupEnd; ++it)
-                send(it);
-        }
-    }
+    });
 }
 
 /* One action of the driver, scripted or automatic; a Press here only goes down: its caller releases it. */
@@ -390,21 +410,13 @@ void Runner::FollowLine(double from, double to)
         Emit(EventKind::Route,
              "signal of section " + std::to_string(section) + " now shows " + std::to_string(line_->Aspect(section)), 0,
              MARK_ASPECT);
-    if (frame_ > 0 && from != to) {
-        std::vector<const Landmark*> passed;
-        for (const Landmark& m : landmarks_)
-            if (Passed(from, to, m.atM))
-                passed.push_back(&m);
-        std::stable_sort(passed.begin(), passed.end(), [&](const Landmark* a, const Landmark* b) {
-            return to > from ? a->atM < b->atM : a->atM > b->atM;
+    if (frame_ > 0)
+        ForEachPassed(landmarks_, [](const Landmark& m) { return m.atM; }, from, to, [&](const Landmark& m) {
+            std::string text = m.text;
+            if (m.mark == MARK_SIGNAL)
+                text += " shows " + std::to_string(line_->Aspect(line_->SectionAt(m.atM)));
+            Emit(EventKind::Route, text, 0, m.mark);
         });
-        for (const Landmark* m : passed) {
-            std::string text = m->text;
-            if (m->mark == MARK_SIGNAL)
-                text += " shows " + std::to_string(line_->Aspect(line_->SectionAt(m->atM)));
-            Emit(EventKind::Route, text, 0, m->mark);
-        }
-    }
     for (size_t i : arrived_) {
         const StationState& st = line_->stations()[i];
         const double off = locationM_ - st.stop->atM;
@@ -453,17 +465,9 @@ void Runner::GatherDue(double from, double to)
     due_.clear();
     for (; timeNext_ < timeOrder_.size() && s_.driver[timeOrder_[timeNext_]].atMs <= nowMs_; ++timeNext_)
         due_.push_back(timeOrder_[timeNext_]);
-    if (frame_ > 0 && from != to) {
-        auto place = [&](size_t i) { return s_.driver[i].atM; };
-        const double low = std::min(from, to), high = std::max(from, to);
-        /* Forward the train passes from < at <= to, backward to <= at < from. */
-        auto begin = to > from ? std::upper_bound(placeOrder_.begin(), placeOrder_.end(), low,
-                                                  [&](double x, size_t i) { return x < place(i); })
-                               : std::lower_bound(placeOrder_.begin(), placeOrder_.end(), low,
-                                                  [&](size_t i, double x) { return place(i) < x; });
-        for (auto it = begin; it != placeOrder_.end() && (to > from ? place(*it) <= high : place(*it) < high); ++it)
-            due_.push_back(*it);
-    }
+    if (frame_ > 0)
+        ForEachPassed(placeOrder_, [&](size_t i) { return s_.driver[i].atM; }, from, to,
+                      [&](size_t i) { due_.push_back(i); });
     for (size_t i : whenEntries_)
         if (driver_[i].fireAt <= nowMs_)
             due_.push_back(i);
@@ -486,8 +490,9 @@ void Runner::ApplyDriver(double from, double to)
         }
         bool due = false;
         switch (d.trigger) {
-        case Trigger::AtTime: due = !st.done && nowMs_ >= d.atMs; break;
-        case Trigger::AtPlace: due = !st.done && frame_ > 0 && Passed(from, to, d.atM); break;
+        /* Gathered as due, or as a key to release: an entry fired once is done. */
+        case Trigger::AtTime:
+        case Trigger::AtPlace: due = !st.done; break;
         default:
             due = st.fireAt <= nowMs_;
             if (due)
@@ -570,6 +575,10 @@ void Runner::Failed(const Expectation& x, double timeS, const std::string& seen)
 
 void Runner::CheckExpectations(double from, double to)
 {
+    expectPassed_.clear();
+    if (frame_ > 0)
+        ForEachPassed(expectPlaces_, [&](size_t i) { return s_.expect[i].atM; }, from, to,
+                      [&](size_t i) { expectPassed_.push_back(i); });
     for (size_t i = 0; i < s_.expect.size(); ++i) {
         const Expectation& x = s_.expect[i];
         ExpectState& st = expect_[i];
@@ -578,7 +587,9 @@ void Runner::CheckExpectations(double from, double to)
         bool due = false, last = true;
         switch (x.trigger) {
         case Trigger::AtTime: due = nowMs_ >= x.atMs; break;
-        case Trigger::AtPlace: due = frame_ > 0 && Passed(from, to, x.atM); break;
+        case Trigger::AtPlace:
+            due = std::find(expectPassed_.begin(), expectPassed_.end(), i) != expectPassed_.end();
+            break;
         case Trigger::AtStation:
             due = std::find(arrived_.begin(), arrived_.end(), x.station) != arrived_.end();
             break;

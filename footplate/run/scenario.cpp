@@ -74,6 +74,29 @@ constexpr double HIGHEST_START_KMH = 1000.0;
    Elapse wraps before it leaves its signed 32-bit count of ms. */
 constexpr double LONGEST_RUN_S = 30.0 * 24 * 3600;
 
+/* Where a route begins and ends, m: from 0 (or its first place, when earlier) to its farthest section,
+   beacon, station, stop point or limit. */
+std::pair<double, double> RouteExtent(const Route& r)
+{
+    double start = 0, end = 0;
+    auto take = [&](double m) {
+        start = std::min(start, m);
+        end = std::max(end, m);
+    };
+    for (const RouteSection& x : r.sections)
+        take(x.atM);
+    for (const RouteBeacon& x : r.beacons)
+        take(x.atM);
+    for (const RouteLimit& x : r.limits)
+        take(x.atM);
+    for (const RouteStation& st : r.stations) {
+        take(st.atM);
+        for (const RouteStop& stop : st.stopPoints)
+            take(stop.atM);
+    }
+    return {start, end};
+}
+
 std::vector<std::string> Concat(std::initializer_list<const std::vector<std::string>*> lists)
 {
     std::vector<std::string> all;
@@ -704,6 +727,12 @@ std::string Reader::DriverAction(const toml::table& t, const std::string& action
     } else if (action == "jump") {
         d.action = ActionKind::Jump;
         d.jumpM = Within(an, action, -FARTHEST_START_M, FARTHEST_START_M);
+        if (!s_.routeName.empty()) {
+            const auto [start, end] = RouteExtent(s_.route);
+            if (d.jumpM < start || d.jumpM > end)
+                Fail(an, "\"jump\" " + Shortest(d.jumpM) + " m is off the route, which runs from " + Shortest(start) +
+                             " m to " + Shortest(end) + " m");
+        }
         label = "to " + Shortest(d.jumpM) + " m";
     } else if (action == "ignore") {
         d.action = ActionKind::Ignore;
