@@ -210,11 +210,13 @@ std::vector<AutoAction> AutoDriving::Decide(const DriverView& v)
         const double rate = d <= 0 ? 1e9 : (KmhToMs(speed) * KmhToMs(speed) - KmhToMs(kmh) * KmhToMs(kmh)) / (2 * d) * 3.6;
         needed = std::max(needed, rate);
     };
-    for (const RouteLimit& l : line_.route().limits) {
-        if (l.atM <= v.locationM || (l.kmh > 0 && l.kmh >= limit && limit > 0))
-            continue;
+    const std::vector<RouteLimit>& limits = line_.route().limits;
+    for (auto it = line_.LimitsAfter(v.locationM); it != limits.end(); ++it) {
+        const RouteLimit& l = *it;
         if (l.atM > v.locationM + LOOKAHEAD_M)
             break;
+        if (l.kmh > 0 && l.kmh >= limit && limit > 0)
+            continue;
         target(l.atM - LIMIT_LEAD_M, std::max(0.0, (l.kmh > 0 ? l.kmh : NO_LIMIT_KMH) - cfg.marginKmh), 0);
     }
     double stationM = INFINITY;     /* the next stop point */
@@ -222,9 +224,9 @@ std::vector<AutoAction> AutoDriving::Decide(const DriverView& v)
         stationM = stations[nextStation_].stop->atM;
         target(stationM, 0, 0.5);
     }
-    for (const RouteSection& section : line_.route().sections) {
-        if (section.atM <= v.locationM)
-            continue;
+    const std::vector<RouteSection>& sections = line_.route().sections;
+    for (auto it = line_.SectionsAfter(v.locationM); it != sections.end(); ++it) {
+        const RouteSection& section = *it;
         if (section.atM > v.locationM + LOOKAHEAD_M)
             break;
         if (line_.Aspect(section.index) == 0) {

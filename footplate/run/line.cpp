@@ -17,6 +17,8 @@ constexpr int TRAIN_CARS = 1;
 /* Below this speed a train stands, km/h. */
 constexpr double STANDING_KMH = 1e-9;
 
+bool HoldActive(const SignalHold& h, int64_t nowMs) { return nowMs >= h.fromMs && nowMs < h.untilMs; }
+
 } // namespace
 
 Line::Line(const Scenario& s) : route_(&s.route), holds_(&s.signals), aspects_(s.route.sections.size(), 0)
@@ -33,6 +35,15 @@ Line::Line(const Scenario& s) : route_(&s.route), holds_(&s.signals), aspects_(s
         }
         stations_.push_back(st);
     }
+    for (size_t i = 0; i < stations_.size(); ++i)
+        if (const RouteStop* stop = stations_[i].stop) {
+            stops_.push_back(i);
+            widestBackwardM_ = std::max(widestBackwardM_, stop->backwardM);
+            widestForwardM_ = std::max(widestForwardM_, stop->forwardM);
+        }
+    std::stable_sort(stops_.begin(), stops_.end(),
+                     [&](size_t a, size_t b) { return stations_[a].stop->atM < stations_[b].stop->atM; });
+    holdActive_.assign(s.signals.size(), 0);
     Recompute(0);
     changed_.clear();
 }
@@ -46,16 +57,44 @@ bool Line::StandsAt(const RouteStop& stop, double locationM, double speedKmh)
 std::vector<size_t> Line::Update(int64_t nowMs, double clockS, double locationM, double speedKmh)
 {
     std::vector<size_t> arrived;
-    for (size_t i = 0; i < stations_.size(); ++i) {
-        StationState& st = stations_[i];
-        if (st.stop != nullptr && !st.stood && StandsAt(*st.stop, locationM, speedKmh)) {
-            st.stood = true;
-            st.stoodAtS = clockS;
-            arrived.push_back(i);
+    /* Only a standing train comes to stand at a stop point: the stops near it, found by place. */
+    if (std::fabs(speedKmh) < STANDING_KMH) {
+        auto it = std::lower_bound(stops_.begin(), stops_.end(), locationM - widestForwardM_,
+                                   [&](size_t i, double x) { return stations_[i].stop->atM < x; });
+        for (; it != stops_.end() && stations_[*it].stop->atM <= locationM + widestBackwardM_; ++it) {
+            StationState& st = stations_[*it];
+            if (!st.stood && StandsAt(*st.stop, locationM, speedKmh)) {
+                st.stood = true;
+                st.stoodAtS = clockS;
+                arrived.push_back(*it);
+            }
         }
+        std::sort(arrived.begin(), arrived.end());
     }
     clockS_ = clockS;
-    Recompute(nowMs);
+    /* The aspects change only when what holds them does: a stand, a departure time come, a window of a
+       held signal opening or closing. */
+    bool holdsChanged = false;
+    for (size_t i : arrived)
+        if (stations_[i].heldSection >= 0) {
+            awaiting_.push_back(i);
+            holdsChanged = true;
+        }
+    for (auto it = awaiting_.begin(); it != awaiting_.end();) {
+        const std::optional<double>& departure = stations_[*it].station->departureS;
+        if (!departure || clockS_ >= *departure) {
+            it = awaiting_.erase(it);
+            holdsChanged = true;
+        } else {
+            ++it;
+        }
+    }
+    for (size_t i = 0; i < holds_->size(); ++i)
+        holdsChanged = holdsChanged || HoldActive((*holds_)[i], nowMs) != (holdActive_[i] != 0);
+    if (holdsChanged)
+        Recompute(nowMs);
+    else
+        changed_.clear();
     return arrived;
 }
 
@@ -71,9 +110,12 @@ void Line::Recompute(int64_t nowMs)
         if (st.heldSection >= 0 && !(st.stood && (!departure || clockS_ >= *departure)))
             held[static_cast<size_t>(st.heldSection)] = 0;
     }
-    for (const SignalHold& h : *holds_)
-        if (nowMs >= h.fromMs && nowMs < h.untilMs)
+    for (size_t i = 0; i < holds_->size(); ++i) {
+        const SignalHold& h = (*holds_)[i];
+        holdActive_[i] = HoldActive(h, nowMs);
+        if (holdActive_[i])
             held[static_cast<size_t>(h.section)] = h.aspect;
+    }
 
     changed_.clear();
     /* From the route's end back: each section from the one ahead of it. */
@@ -134,28 +176,33 @@ BeaconSignal Line::Signal(const RouteBeacon& b, double locationM) const
 
 double Line::LimitAt(double m) const
 {
-    double kmh = 0;
-    for (const RouteLimit& l : route_->limits) {
-        if (l.atM > m)
-            break;
-        kmh = l.kmh;
-    }
-    return kmh;
+    const std::vector<RouteLimit>& limits = route_->limits;
+    auto it = std::upper_bound(limits.begin(), limits.end(), m, [](double x, const RouteLimit& l) { return x < l.atM; });
+    return it == limits.begin() ? 0 : (it - 1)->kmh;
 }
 
 double Line::LimitOver(double rearM, double frontM) const
 {
     /* The least of the limits in force anywhere along the train; none counts as no limit. */
+    const std::vector<RouteLimit>& limits = route_->limits;
     double least = LimitAt(rearM);
-    for (const RouteLimit& l : route_->limits) {
-        if (l.atM <= rearM)
-            continue;
-        if (l.atM > frontM)
-            break;
-        if (l.kmh > 0 && (least <= 0 || l.kmh < least))
-            least = l.kmh;
-    }
+    for (auto it = LimitsAfter(rearM); it != limits.end() && it->atM <= frontM; ++it)
+        if (it->kmh > 0 && (least <= 0 || it->kmh < least))
+            least = it->kmh;
     return least;
+}
+
+std::vector<RouteLimit>::const_iterator Line::LimitsAfter(double m) const
+{
+    const std::vector<RouteLimit>& limits = route_->limits;
+    return std::upper_bound(limits.begin(), limits.end(), m, [](double x, const RouteLimit& l) { return x < l.atM; });
+}
+
+std::vector<RouteSection>::const_iterator Line::SectionsAfter(double m) const
+{
+    const std::vector<RouteSection>& sections = route_->sections;
+    return std::upper_bound(sections.begin(), sections.end(), m,
+                            [](double x, const RouteSection& s) { return x < s.atM; });
 }
 
 } // namespace footplate
