@@ -59,8 +59,9 @@ std::vector<size_t> Line::Update(int64_t nowMs, double clockS, double locationM,
     std::vector<size_t> arrived;
     /* Only a standing train comes to stand at a stop point: the stops near it, found by place. */
     if (std::fabs(speedKmh) < STANDING_KMH) {
-        auto it = std::lower_bound(stops_.begin(), stops_.end(), locationM - widestForwardM_,
-                                   [&](size_t i, double x) { return stations_[i].stop->atM < x; });
+        const double nearest = locationM - widestForwardM_;
+        auto it = stops_.begin() + static_cast<std::ptrdiff_t>(stopCursor_.Seek(
+                                       stops_, [&](size_t i) { return stations_[i].stop->atM < nearest; }));
         for (; it != stops_.end() && stations_[*it].stop->atM <= locationM + widestBackwardM_; ++it) {
             StationState& st = stations_[*it];
             if (!st.stood && StandsAt(*st.stop, locationM, speedKmh)) {
@@ -151,10 +152,8 @@ void Line::Recompute(int64_t nowMs)
 
 int Line::SectionAt(double m) const
 {
-    const std::vector<RouteSection>& sections = route_->sections;
-    auto it = std::upper_bound(sections.begin(), sections.end(), m,
-                               [](double x, const RouteSection& s) { return x < s.atM; });
-    return it == sections.begin() ? 0 : static_cast<int>(it - sections.begin()) - 1;
+    const size_t after = SectionsAfter(m) - route_->sections.begin();
+    return after == 0 ? 0 : static_cast<int>(after) - 1;
 }
 
 BeaconSignal Line::Signal(const RouteBeacon& b, double locationM) const
@@ -176,9 +175,8 @@ BeaconSignal Line::Signal(const RouteBeacon& b, double locationM) const
 
 double Line::LimitAt(double m) const
 {
-    const std::vector<RouteLimit>& limits = route_->limits;
-    auto it = std::upper_bound(limits.begin(), limits.end(), m, [](double x, const RouteLimit& l) { return x < l.atM; });
-    return it == limits.begin() ? 0 : (it - 1)->kmh;
+    auto it = LimitsAfter(m);
+    return it == route_->limits.begin() ? 0 : (it - 1)->kmh;
 }
 
 double Line::LimitOver(double rearM, double frontM) const
@@ -195,14 +193,15 @@ double Line::LimitOver(double rearM, double frontM) const
 std::vector<RouteLimit>::const_iterator Line::LimitsAfter(double m) const
 {
     const std::vector<RouteLimit>& limits = route_->limits;
-    return std::upper_bound(limits.begin(), limits.end(), m, [](double x, const RouteLimit& l) { return x < l.atM; });
+    return limits.begin() + static_cast<std::ptrdiff_t>(
+                                limitCursor_.Seek(limits, [m](const RouteLimit& l) { return l.atM <= m; }));
 }
 
 std::vector<RouteSection>::const_iterator Line::SectionsAfter(double m) const
 {
     const std::vector<RouteSection>& sections = route_->sections;
-    return std::upper_bound(sections.begin(), sections.end(), m,
-                            [](double x, const RouteSection& s) { return x < s.atM; });
+    return sections.begin() + static_cast<std::ptrdiff_t>(
+                                  sectionCursor_.Seek(sections, [m](const RouteSection& s) { return s.atM <= m; }));
 }
 
 } // namespace footplate

@@ -22,6 +22,7 @@
 #ifndef FOOTPLATE_LINE_H
 #define FOOTPLATE_LINE_H
 
+#include "place_cursor.h"
 #include "route/route.h"
 #include "scenario.h"
 
@@ -94,6 +95,9 @@ private:
     double widestBackwardM_ = 0, widestForwardM_ = 0; /* the widest stop tolerances, m */
     std::vector<size_t> awaiting_;     /* stations stood at whose departure signal is still held */
     std::vector<char> holdActive_;     /* each [[signal]] hold's window was open at the last Recompute */
+    /* Where the last lookups ended: the next ones start there (the train has moved little). */
+    mutable PlaceCursor sectionCursor_, limitCursor_;
+    PlaceCursor stopCursor_;
 };
 
 } // namespace footplate

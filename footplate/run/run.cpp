@@ -10,6 +10,7 @@
 #include "auto_driver.h"
 #include "beacon_meaning.h"
 #include "line.h"
+#include "place_cursor.h"
 #include "common/error.h"
 #include "common/files.h"
 #include "common/numbers.h"
@@ -47,24 +48,28 @@ struct ExpectState {
 
 /* Visits the items of a list sorted by place (placeOf) that the train's front passes moving from
    from to to, in the order passed: forward from < at <= to, backward to <= at < from, nearest first,
-   the items at one place in list order either way. Costs a search and the items passed, not the
-   list's length. */
+   the items at one place in list order either way. The cursor follows the train along the list, so
+   this costs the items passed, not the list's length. */
 template <class Item, class PlaceOf, class Visit>
-void ForEachPassed(const std::vector<Item>& sorted, PlaceOf placeOf, double from, double to, Visit visit)
+void ForEachPassed(const std::vector<Item>& sorted, PlaceCursor& cursor, PlaceOf placeOf, double from, double to,
+                   Visit visit)
 {
     if (from == to)
         return;
     using It = typename std::vector<Item>::const_iterator;
     const It first = sorted.begin(), last = sorted.end();
-    auto below = [&](const Item& item, double x) { return placeOf(item) < x; };
     if (to > from) {
-        It it = std::upper_bound(first, last, from, [&](double x, const Item& item) { return x < placeOf(item); });
+        It it = first + static_cast<std::ptrdiff_t>(
+                            cursor.Seek(sorted, [&](const Item& item) { return placeOf(item) <= from; }));
         for (; it != last && placeOf(*it) <= to; ++it)
             visit(*it);
         return;
     }
-    It end = std::lower_bound(first, last, from, below);
-    const It begin = std::lower_bound(first, end, to, below);
+    const It begin =
+        first + static_cast<std::ptrdiff_t>(cursor.Seek(sorted, [&](const Item& item) { return placeOf(item) < to; }));
+    It end = begin;
+    while (end != last && placeOf(*end) < from)
+        ++end;
     while (end != begin) {
         const It groupEnd = end;
         const double at = placeOf(*(end - 1));
@@ -198,6 +203,7 @@ private:
     std::vector<size_t> due_;            /* this frame's entries to look at, in file order */
     std::vector<size_t> expectPlaces_;   /* at_m expectations by place */
     std::vector<size_t> expectPassed_;   /* those passed this frame */
+    PlaceCursor beaconCursor_, landmarkCursor_, placeCursor_, expectCursor_; /* where the train is in each list */
 
     int64_t frame_ = 0;
     int64_t nowMs_ = 0;                  /* ms since the start */
@@ -322,7 +328,7 @@ void Runner::Jump(double toM)
 
 void Runner::SendBeacons(double from, double to, double stepM)
 {
-    ForEachPassed(beacons_, [](const PlacedBeacon& b) { return b.atM; }, from, to, [&](const PlacedBeacon& placed) {
+    ForEachPassed(beacons_, beaconCursor_, [](const PlacedBeacon& b) { return b.atM; }, from, to, [&](const PlacedBeacon& placed) {
         if (stepM > 0) {
             /* Moved in steps: the front stands at the end of the step that passed the beacon. */
             const double steps = std::ceil(std::fabs(placed.atM - from) / stepM);
@@ -411,7 +417,7 @@ void Runner::FollowLine(double from, double to)
              "signal of section " + std::to_string(section) + " now shows " + std::to_string(line_->Aspect(section)), 0,
              MARK_ASPECT);
     if (frame_ > 0)
-        ForEachPassed(landmarks_, [](const Landmark& m) { return m.atM; }, from, to, [&](const Landmark& m) {
+        ForEachPassed(landmarks_, landmarkCursor_, [](const Landmark& m) { return m.atM; }, from, to, [&](const Landmark& m) {
             std::string text = m.text;
             if (m.mark == MARK_SIGNAL)
                 text += " shows " + std::to_string(line_->Aspect(line_->SectionAt(m.atM)));
@@ -466,7 +472,7 @@ void Runner::GatherDue(double from, double to)
     for (; timeNext_ < timeOrder_.size() && s_.driver[timeOrder_[timeNext_]].atMs <= nowMs_; ++timeNext_)
         due_.push_back(timeOrder_[timeNext_]);
     if (frame_ > 0)
-        ForEachPassed(placeOrder_, [&](size_t i) { return s_.driver[i].atM; }, from, to,
+        ForEachPassed(placeOrder_, placeCursor_, [&](size_t i) { return s_.driver[i].atM; }, from, to,
                       [&](size_t i) { due_.push_back(i); });
     for (size_t i : whenEntries_)
         if (driver_[i].fireAt <= nowMs_)
@@ -577,7 +583,7 @@ void Runner::CheckExpectations(double from, double to)
 {
     expectPassed_.clear();
     if (frame_ > 0)
-        ForEachPassed(expectPlaces_, [&](size_t i) { return s_.expect[i].atM; }, from, to,
+        ForEachPassed(expectPlaces_, expectCursor_, [&](size_t i) { return s_.expect[i].atM; }, from, to,
                       [&](size_t i) { expectPassed_.push_back(i); });
     for (size_t i = 0; i < s_.expect.size(); ++i) {
         const Expectation& x = s_.expect[i];
