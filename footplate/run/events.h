@@ -84,8 +84,8 @@ struct Event {
     std::string label;        /* Beacon: its name and what it meant as passed ("AWS, signal 0: warning") */
 };
 
-/* What a Route event marks. */
-enum RouteMark : int32_t { MARK_STATION, MARK_SIGNAL, MARK_LIMIT, MARK_STAND, MARK_ASPECT };
+/* What a Route event marks; MARK_PASSED_AT_DANGER, a signal the train passed, forward, showing danger. */
+enum RouteMark : int32_t { MARK_STATION, MARK_SIGNAL, MARK_LIMIT, MARK_STAND, MARK_ASPECT, MARK_PASSED_AT_DANGER };
 
 /* How a run ended. */
 struct RunSummary {

@@ -419,9 +419,17 @@ void Runner::FollowLine(double from, double to)
     if (frame_ > 0)
         ForEachPassed(landmarks_, landmarkCursor_, [](const Landmark& m) { return m.atM; }, from, to, [&](const Landmark& m) {
             std::string text = m.text;
-            if (m.mark == MARK_SIGNAL)
-                text += " shows " + std::to_string(line_->Aspect(line_->SectionAt(m.atM)));
-            Emit(EventKind::Route, text, 0, m.mark);
+            RouteMark mark = m.mark;
+            if (m.mark == MARK_SIGNAL) {
+                const int32_t aspect = line_->Aspect(line_->SectionAt(m.atM));
+                text += " shows " + std::to_string(aspect);
+                if (aspect == 0 && to > from) {
+                    mark = MARK_PASSED_AT_DANGER;
+                    text += ": PASSED AT DANGER, the signal at " + Fixed(m.atM, 1) + " m, at " +
+                            Fixed(std::fabs(speedKmh_), 1) + " km/h";
+                }
+            }
+            Emit(EventKind::Route, text, 0, mark);
         });
     for (size_t i : arrived_) {
         const StationState& st = line_->stations()[i];
