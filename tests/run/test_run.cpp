@@ -1119,8 +1119,10 @@ TEST_F(RunTest, TheTraceOfARunOverARouteEndsWithTheLineSpeedAndWhatTheTrainMet)
             met.push_back(rows[i].substr(0, rows[i].find(',')) + " " + route.substr(7));
     }
     /* A text with a comma is quoted, so the file stays well-formed CSV. */
-    EXPECT_EQ(met, (std::vector<std::string>{"10.000 station Dale", "15.000 \"signal, section 1, shows 0\"",
-                                             "35.000 \"signal, section 2, shows 0\""}));
+    EXPECT_EQ(met, (std::vector<std::string>{
+                       "10.000 station Dale",
+                       "15.000 \"signal, section 1, shows 0: PASSED AT DANGER, the signal at 200.0 m, at 36.0 km/h\"",
+                       "35.000 \"signal, section 2, shows 0: PASSED AT DANGER, the signal at 400.0 m, at 36.0 km/h\""}));
 }
 
 /* The log's lines that say an aspect changed, without their place and speed. */
