@@ -9,6 +9,7 @@
 
 #include "auto_driver.h"
 #include "beacon_meaning.h"
+#include "conditions.h"
 #include "line.h"
 #include "place_cursor.h"
 #include "common/error.h"
@@ -39,7 +40,16 @@ struct DriverState {
     bool    done = false;       /* at_s / at_m: fired; when + once: fired once */
     bool    wasTrue = false;    /* when: the condition held in the last frame */
     int64_t fireAt = NEVER;     /* when: ms at which the action is due */
-    int64_t releaseAt = NEVER;  /* press: ms at which the key goes up */
+};
+
+/* The driver that pressed a held key: a scripted entry, or the automatic driver. */
+constexpr size_t AUTO_DRIVER = SIZE_MAX;
+
+/* A key held down, by either driver, until its time comes. */
+struct HeldKey {
+    int32_t key;
+    int64_t upAtMs;             /* ms at which it goes up */
+    size_t  by;                 /* the scripted entry that pressed it, or AUTO_DRIVER */
 };
 
 struct ExpectState {
@@ -161,6 +171,8 @@ private:
     void SendBeacons(double from, double to, double stepM = 0);
     void FollowLine(double from, double to);
     void SendSignal();
+    void Hold(int32_t key, int64_t upAtMs, size_t by);
+    void ReleaseKeys();
     void DriveAuto();
     void Perform(ActionKind action, int32_t value, const std::string& text, int line);
     void Jump(double toM);
@@ -168,14 +180,15 @@ private:
     void Act(size_t i);
     void GatherDue(double from, double to);
     void ApplyDriver(double from, double to);
-    void Observe(double from, double to);
+    void MoveTrain();
+    void Elapse();
+    FrameState Snapshot();
+    void TurnSounds();
     void ShowHandles();
     void ShowChannels();
-    void CheckExpectations(double from, double to);
-    void WatchConditions();
+    void CheckExpectations(const FrameState& f, double from, double to);
+    void WatchConditions(const FrameState& f);
     void Failed(const Expectation& x, double timeS, const std::string& seen);
-    bool Holds(const Condition& c) const;
-    std::string Seen(const Condition& c) const;
 
     const Scenario& s_;
     Lockstep& host_;
@@ -193,13 +206,12 @@ private:
     int signalSection_ = -1;             /* the section SetSignal last reported, and its aspect */
     int32_t signalAspect_ = -1;
     std::optional<AutoDriving> auto_;    /* the automatic driver */
-    std::vector<std::pair<int32_t, int64_t>> autoReleases_; /* its keys held down, and when each goes up, ms */
+    std::vector<HeldKey> held_;          /* the keys held down, by either driver, in the order pressed */
     /* The driver's entries by trigger, so that a frame looks only at what may be due: */
     std::vector<size_t> timeOrder_;      /* at_s entries by time, file order within one time */
     size_t timeNext_ = 0;                /* the first of them not yet due */
     std::vector<size_t> placeOrder_;     /* at_m entries by place */
     std::vector<size_t> whenEntries_;    /* when entries, in file order */
-    std::vector<size_t> releasing_;      /* entries with a key held down, to be released */
     std::vector<size_t> due_;            /* this frame's entries to look at, in file order */
     std::vector<size_t> expectPlaces_;   /* at_m expectations by place */
     std::vector<size_t> expectPassed_;   /* those passed this frame */
@@ -223,55 +235,6 @@ void Runner::Emit(EventKind kind, std::string text, int line, int32_t value, std
     Event e{kind, nowMs_ / 1000.0, locationM_, speedKmh_, std::move(text), -1, value, line, {}, {}, std::move(label)};
     for (RunSink* sink : sinks_)
         sink->OnEvent(e);
-}
-
-bool Runner::Holds(const Condition& c) const
-{
-    if (!c.brake.Holds(output_.brake) || !c.power.Holds(output_.power) || !c.reverser.Holds(output_.reverser) ||
-        !c.brakeBy.Holds(causes_.brake) || !c.powerBy.Holds(causes_.power) ||
-        !c.reverserBy.Holds(causes_.reverser) || !c.speedKmh.Holds(speedKmh_) || !c.locationM.Holds(locationM_))
-        return false;
-    for (const ChannelCheck& check : c.channels) {
-        const int32_t v = check.sound ? host_.Sound(check.index) : host_.Panel(check.index);
-        if (!check.value.Holds(v))
-            return false;
-    }
-    return true;
-}
-
-/* What was seen of every field the condition names, in the order its text names them. */
-std::string Runner::Seen(const Condition& c) const
-{
-    std::string text;
-    auto add = [&](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
-    auto channels = [&](bool sound) {
-        for (const ChannelCheck& check : c.channels) {
-            if (check.sound != sound)
-                continue;
-            const int32_t v = sound ? host_.Sound(check.index) : host_.Panel(check.index);
-            const std::string value = sound ? SoundWord(v) : std::to_string(v);
-            add(check.name + " " + value);
-        }
-    };
-    if (c.brake.set)
-        add("brake " + std::to_string(output_.brake));
-    if (c.brakeBy.set)
-        add("brake by " + CauseText(causes_.brake, "+"));
-    if (c.locationM.set)
-        add("location " + Fixed(locationM_, 1) + " m");
-    channels(false);
-    if (c.power.set)
-        add("power " + std::to_string(output_.power));
-    if (c.powerBy.set)
-        add("power by " + CauseText(causes_.power, "+"));
-    if (c.reverser.set)
-        add("reverser " + std::to_string(output_.reverser));
-    if (c.reverserBy.set)
-        add("reverser by " + CauseText(causes_.reverser, "+"));
-    channels(true);
-    if (c.speedKmh.set)
-        add("speed " + Fixed(speedKmh_, 1) + " km/h");
-    return text;
 }
 
 void Runner::Start()
@@ -395,12 +358,8 @@ void Runner::Perform(ActionKind action, int32_t value, const std::string& text, 
 void Runner::Act(size_t i)
 {
     const DriverEntry& d = s_.driver[i];
-    if (d.action == ActionKind::Press) {
-        /* Held for hold_s, or until the next frame. */
-        if (driver_[i].releaseAt == NEVER)
-            releasing_.push_back(i);
-        driver_[i].releaseAt = nowMs_ + std::max<int64_t>(d.holdMs, 1);
-    }
+    if (d.action == ActionKind::Press)
+        Hold(d.value, nowMs_ + std::max<int64_t>(d.holdMs, 1), i);   /* for hold_s, or until the next frame */
     Perform(d.action, d.value, d.text, d.line);
     if (d.action == ActionKind::Jump)
         Jump(d.jumpM);
@@ -454,20 +413,37 @@ void Runner::SendSignal()
     host_.SetSignal(aspect);
 }
 
-void Runner::DriveAuto()
+/* A key pressed is held until upAtMs; pressed again by the same entry while held, it is held longer. */
+void Runner::Hold(int32_t key, int64_t upAtMs, size_t by)
 {
-    for (auto it = autoReleases_.begin(); it != autoReleases_.end();)
-        if (it->second <= nowMs_) {
-            host_.KeyUp(it->first);
-            it = autoReleases_.erase(it);
+    if (by != AUTO_DRIVER)
+        for (HeldKey& h : held_)
+            if (h.by == by) {
+                h.upAtMs = upAtMs;
+                return;
+            }
+    held_.push_back({key, upAtMs, by});
+}
+
+/* Every held key whose time has come goes up, in the order pressed. */
+void Runner::ReleaseKeys()
+{
+    for (auto it = held_.begin(); it != held_.end();)
+        if (it->upAtMs <= nowMs_) {
+            host_.KeyUp(it->key);
+            it = held_.erase(it);
         } else {
             ++it;
         }
+}
+
+void Runner::DriveAuto()
+{
     const DriverView view{nowMs_, (s_.startClockMs + nowMs_) / 1000.0, locationM_, speedKmh_, driverBrake_,
                           driverPower_, driverReverser_, host_.PanelArray(), host_.SoundArray()};
     for (const AutoAction& a : auto_->Decide(view)) {
         if (a.kind == ActionKind::Press)
-            autoReleases_.push_back({a.value, nowMs_ + 1});
+            Hold(a.value, nowMs_ + 1, AUTO_DRIVER);
         Perform(a.kind, a.value, a.text, s_.autoDriver.line);
     }
 }
@@ -485,9 +461,6 @@ void Runner::GatherDue(double from, double to)
     for (size_t i : whenEntries_)
         if (driver_[i].fireAt <= nowMs_)
             due_.push_back(i);
-    for (size_t i : releasing_)
-        if (driver_[i].releaseAt <= nowMs_)
-            due_.push_back(i);
     std::sort(due_.begin(), due_.end());
     due_.erase(std::unique(due_.begin(), due_.end()), due_.end());
 }
@@ -498,13 +471,8 @@ void Runner::ApplyDriver(double from, double to)
     for (size_t i : due_) {
         const DriverEntry& d = s_.driver[i];
         DriverState& st = driver_[i];
-        if (st.releaseAt <= nowMs_) {
-            st.releaseAt = NEVER;
-            host_.KeyUp(d.value);
-        }
         bool due = false;
         switch (d.trigger) {
-        /* Gathered as due, or as a key to release: an entry fired once is done. */
         case Trigger::AtTime:
         case Trigger::AtPlace: due = !st.done; break;
         default:
@@ -519,24 +487,62 @@ void Runner::ApplyDriver(double from, double to)
             st.done = true;
         Act(i);
     }
-    releasing_.erase(std::remove_if(releasing_.begin(), releasing_.end(),
-                                    [&](size_t i) { return driver_[i].releaseAt == NEVER; }),
-                     releasing_.end());
 }
 
-/* What a frame shows, in the order the log lists it: handles, lamps and sounds, expectations. */
-void Runner::Observe(double from, double to)
+/* The frame after Elapse, as every check and every output sees it. */
+FrameState Runner::Snapshot()
 {
-    ShowHandles();
-    ShowChannels();
-    CheckExpectations(from, to);
-    WatchConditions();
+    causes_ = host_.Holders();
+    return {frame_,
+            nowMs_ / 1000.0,
+            host_.state.clockMs,
+            locationM_,
+            speedKmh_,
+            output_,
+            driverBrake_,
+            driverPower_,
+            driverReverser_,
+            line_ ? line_->LimitAt(locationM_) : 0.0,
+            host_.PanelArray(),
+            host_.SoundArray(),
+            causes_};
+}
+
+/* The train moved by the last frame's output handles: speed, then place; the host's state follows. */
+void Runner::MoveTrain()
+{
+    if (frame_ == 0)
+        return;
+    const double dtS = s_.frameMs / 1000.0;
+    speedKmh_ = static_cast<float>(NextSpeed(s_, speedKmh_, output_, dtS));
+    locationM_ += speedKmh_ / 3.6 * dtS;
+    host_.state.trainSpeed = static_cast<float>(speedKmh_);
+    host_.state.routeLocation = locationM_;
+    host_.state.clockMs = static_cast<int32_t>((s_.startClockMs + nowMs_) % s_.host->clockWrapMs);
+}
+
+/* Elapse, and what the host then makes of the plug-in's outputs. */
+void Runner::Elapse()
+{
+    output_ = host_.ElapseUnturned();
+    if (const std::string refused = s_.host->Refusal(output_, host_.SoundArray()); !refused.empty())
+        throw Error(libraryName_, 0,
+                    "frame " + std::to_string(frame_) + " (" + Fixed(nowMs_ / 1000.0, 3) + " s): " + refused +
+                        "; openBVE would no longer trust the plug-in");
+    pluginSpeedKmh_ = host_.state.trainSpeed;
+}
+
+/* The sounds played once now continue, as the simulator turns them; the log compares with that. */
+void Runner::TurnSounds()
+{
+    host_.TurnPlayedSounds();
+    for (size_t i = firstSound_; i < channelIndex_.size(); ++i)
+        previous_[i] = host_.Sound(channelIndex_[i]);
 }
 
 /* One line for the handles that changed, or whose holders did: "brake 9 (driver 0): AWS; power 0 (driver 4): doors". */
 void Runner::ShowHandles()
 {
-    causes_ = host_.Holders();
     if (output_.brake == shown_.brake && output_.power == shown_.power && output_.reverser == shown_.reverser &&
         causes_ == shownCauses_ && frame_ != 0)
         return;
@@ -587,7 +593,7 @@ void Runner::Failed(const Expectation& x, double timeS, const std::string& seen)
         sink->OnEvent(e);
 }
 
-void Runner::CheckExpectations(double from, double to)
+void Runner::CheckExpectations(const FrameState& f, double from, double to)
 {
     expectPassed_.clear();
     if (frame_ > 0)
@@ -614,9 +620,9 @@ void Runner::CheckExpectations(double from, double to)
         }
         if (!due)
             continue;
-        if (!Holds(x.condition)) {
+        if (!Holds(x.condition, f)) {
             st.done = true;
-            Failed(x, nowMs_ / 1000.0, Seen(x.condition));
+            Failed(x, nowMs_ / 1000.0, Seen(x.condition, f));
         } else if (last) {
             st.done = true;
             ++summary_.passed;
@@ -626,12 +632,12 @@ void Runner::CheckExpectations(double from, double to)
 }
 
 /* A "when" condition that becomes true makes its driver entry due, after its delay. */
-void Runner::WatchConditions()
+void Runner::WatchConditions(const FrameState& f)
 {
     for (size_t i : whenEntries_) {
         const DriverEntry& d = s_.driver[i];
         DriverState& st = driver_[i];
-        const bool now = Holds(d.when);
+        const bool now = Holds(d.when, f);
         if (now && !st.wasTrue && !st.done && st.fireAt == NEVER) {
             st.fireAt = nowMs_ + d.afterMs;
             st.done = d.once;
@@ -643,51 +649,29 @@ void Runner::WatchConditions()
 RunSummary Runner::Run()
 {
     Start();
-    const double dtS = s_.frameMs / 1000.0;
     for (frame_ = 0; static_cast<int64_t>(frame_) * s_.frameMs <= s_.durationMs; ++frame_) {
         nowMs_ = frame_ * s_.frameMs;
         const double from = locationM_;
-        if (frame_ > 0) {
-            speedKmh_ = static_cast<float>(NextSpeed(s_, speedKmh_, output_, dtS));
-            locationM_ += speedKmh_ / 3.6 * dtS;
-            host_.state.trainSpeed = static_cast<float>(speedKmh_);
-            host_.state.routeLocation = locationM_;
-            host_.state.clockMs = static_cast<int32_t>((s_.startClockMs + nowMs_) % s_.host->clockWrapMs);
-        }
+        MoveTrain();
         if (line_)
             FollowLine(from, locationM_);
         if (frame_ > 0)
             SendBeacons(from, locationM_);
+        ReleaseKeys();
         if (auto_)
             DriveAuto();
         ApplyDriver(from, locationM_);
         if (line_)
             SendSignal();
-        output_ = host_.ElapseUnturned();
-        if (const std::string refused = s_.host->Refusal(output_, host_.SoundArray()); !refused.empty())
-            throw Error(libraryName_, 0,
-                        "frame " + std::to_string(frame_) + " (" + Fixed(nowMs_ / 1000.0, 3) + " s): " + refused +
-                            "; openBVE would no longer trust the plug-in");
-        pluginSpeedKmh_ = host_.state.trainSpeed;
-        Observe(from, locationM_);
-        FrameState f{frame_,
-                     nowMs_ / 1000.0,
-                     host_.state.clockMs,
-                     locationM_,
-                     speedKmh_,
-                     output_,
-                     driverBrake_,
-                     driverPower_,
-                     driverReverser_,
-                     line_ ? line_->LimitAt(locationM_) : 0.0,
-                     host_.PanelArray(),
-                     host_.SoundArray(),
-                     causes_};
+        Elapse();
+        const FrameState f = Snapshot();
+        ShowHandles();
+        ShowChannels();
+        CheckExpectations(f, from, locationM_);
+        WatchConditions(f);
         for (RunSink* sink : sinks_)
             sink->OnFrame(f);
-        host_.TurnPlayedSounds();
-        for (size_t i = firstSound_; i < channelIndex_.size(); ++i)
-            previous_[i] = host_.Sound(channelIndex_[i]);
+        TurnSounds();
     }
     summary_.frames = frame_;
 

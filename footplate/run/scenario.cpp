@@ -9,6 +9,7 @@
 
 #include "common/files.h"
 #include "beacons.h"
+#include "conditions.h"
 #include "common/numbers.h"
 #include "common/text.h"
 #include "toml_guard.h"
@@ -36,8 +37,6 @@ const std::vector<std::string> TRAIN_FIELDS = {"config",       "brake_notches", 
 const std::vector<std::string> RUN_FIELDS = {"host", "frame_ms", "duration_s", "start_clock", "start_location_m",
                                              "start_speed_kmh"};
 const std::vector<std::string> BEACON_FIELDS = {"at_m", "type", "signal", "data"};
-const std::vector<std::string> CONDITION_FIELDS = {"brake",    "power",     "reverser",   "brake_by", "power_by",
-                                                   "reverser_by", "speed_kmh", "location_m", "panel", "sound"};
 const std::vector<std::string> TRIGGER_FIELDS = {"at_s", "at_m", "when"};
 const std::vector<std::string> ACTION_FIELDS = {"power", "brake", "reverser", "press", "key_down", "key_up", "horn",
                                                 "doors", "ignore", "jump"};
@@ -113,6 +112,15 @@ bool Contains(const std::vector<std::string>& names, std::string_view name)
     return false;
 }
 
+/* "a, b or c", each name quoted or not. */
+std::string Listed(const std::vector<std::string>& names, bool quoted)
+{
+    std::string s;
+    for (size_t i = 0; i < names.size(); ++i)
+        s += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + (quoted ? Quote(names[i]) : names[i]);
+    return s;
+}
+
 std::string Names(const NamedValue* table, size_t count)
 {
     std::string s;
@@ -170,6 +178,8 @@ private:
     int32_t Notch(const toml::node& node, const std::string& field, bool brake) const;
     Bound BoundOf(const toml::node& node, const std::string& field, bool brake, bool notch, int64_t lo, int64_t hi) const;
     Condition ConditionOf(const toml::table& table, std::string& text);
+    template <class Add>
+    void ChannelsOf(const toml::node& node, const std::string& field, bool sound, Condition& c, Add add);
     CauseCheck CausesOf(const toml::node& node, const std::string& field, uint8_t handle);
     int32_t Key(const toml::node& node, const std::string& field, std::string& label) const;
 
@@ -393,53 +403,66 @@ CauseCheck Reader::CausesOf(const toml::node& node, const std::string& field, ui
     return check;
 }
 
+/* The fields of a condition in the table, each read as its word says, and their words for the log. */
 Condition Reader::ConditionOf(const toml::table& table, std::string& text)
 {
     Condition c;
     auto add = [&](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
-    for (auto&& [key, node] : table) {
-        const std::string field(key.str());
-        if (field == "brake" || field == "power") {
-            (field == "brake" ? c.brake : c.power) = BoundOf(node, field, field == "brake", true, 0, 0);
-            add(field + " " + BoundText(field == "brake" ? c.brake : c.power));
-        } else if (field == "reverser") {
-            c.reverser = BoundOf(node, field, false, true, -1, 1);
-            add("reverser " + BoundText(c.reverser));
-        } else if (field == "brake_by" || field == "power_by" || field == "reverser_by") {
-            const uint8_t handle = field == "brake_by" ? HOLDS_BRAKE : field == "power_by" ? HOLDS_POWER : HOLDS_REVERSER;
-            CauseCheck& check = field == "brake_by" ? c.brakeBy : field == "power_by" ? c.powerBy : c.reverserBy;
-            check = CausesOf(node, field, handle);
-            add(field.substr(0, field.size() - 3) + " by " + CauseText(check.parties, "+"));
-        } else if (field == "speed_kmh") {
-            c.speedKmh = BoundOf(node, field, false, false, 0, 0);
-            add("speed " + BoundText(c.speedKmh) + " km/h");
-        } else if (field == "location_m") {
-            c.locationM = BoundOf(node, field, false, false, 0, 0);
-            add("location " + BoundText(c.locationM) + " m");
-        } else if (field == "panel" || field == "sound") {
-            const bool sound = field == "sound";
-            const toml::table& elements = Table(node, field);
-            if (elements.empty())
-                Fail(node, Quote(field) + " names no " + (sound ? "sound" : "panel element"));
-            for (auto&& [name, value] : elements) {
-                ChannelCheck check{Name(name), sound, 0, {}};
-                check.index = Resolved(name.source(), [&] { return FindChannel(s_.fitting, check.name, sound); });
-                const std::string& label = check.name;
-                if (sound && value.is_string()) {
-                    check.value.set = true;
-                    check.value.min = check.value.max = Named(value, label, SOUND_VALUES, std::size(SOUND_VALUES), 0, 0);
-                    add(check.name + " " + SoundWord(static_cast<int32_t>(check.value.min)));
-                } else {
-                    check.value = BoundOf(value, label, false, true, INT32_MIN, INT32_MAX);
-                    add(check.name + " " + (sound && check.value.min == check.value.max
-                                                ? SoundWord(static_cast<int32_t>(check.value.min))
-                                                : BoundText(check.value)));
-                }
-                c.channels.push_back(std::move(check));
-            }
+    for (const ConditionWord* word : ConditionWordsShown()) {
+        const toml::node* found = table.get(word->name);
+        if (found == nullptr)
+            continue;
+        const toml::node& node = *found;
+        const std::string field = word->name, shown = word->shown;
+        switch (word->kind) {
+        case ConditionWord::Kind::Notch: {
+            Bound& b = c.*word->bound;
+            b = field == "reverser" ? BoundOf(node, field, false, true, -1, 1)
+                                    : BoundOf(node, field, field == "brake", true, 0, 0);
+            add(shown + " " + BoundText(b));
+            break;
+        }
+        case ConditionWord::Kind::Causes: {
+            CauseCheck& check = c.*word->causes;
+            check = CausesOf(node, field, word->handle);
+            add(shown + " " + CauseText(check.parties, "+"));
+            break;
+        }
+        case ConditionWord::Kind::Number: {
+            Bound& b = c.*word->bound;
+            b = BoundOf(node, field, false, false, 0, 0);
+            add(shown + " " + BoundText(b) + word->unit);
+            break;
+        }
+        case ConditionWord::Kind::Channels: ChannelsOf(node, field, word->sound, c, add); break;
         }
     }
     return c;
+}
+
+/* A "panel" or "sound" table: each fitted element or sound named, with its value or range. */
+template <class Add>
+void Reader::ChannelsOf(const toml::node& node, const std::string& field, bool sound, Condition& c, Add add)
+{
+    const toml::table& elements = Table(node, field);
+    if (elements.empty())
+        Fail(node, Quote(field) + " names no " + (sound ? "sound" : "panel element"));
+    for (auto&& [name, value] : elements) {
+        ChannelCheck check{Name(name), sound, 0, {}};
+        check.index = Resolved(name.source(), [&] { return FindChannel(s_.fitting, check.name, sound); });
+        const std::string& label = check.name;
+        if (sound && value.is_string()) {
+            check.value.set = true;
+            check.value.min = check.value.max = Named(value, label, SOUND_VALUES, std::size(SOUND_VALUES), 0, 0);
+            add(check.name + " " + SoundWord(static_cast<int32_t>(check.value.min)));
+        } else {
+            check.value = BoundOf(value, label, false, true, INT32_MIN, INT32_MAX);
+            add(check.name + " " + (sound && check.value.min == check.value.max
+                                        ? SoundWord(static_cast<int32_t>(check.value.min))
+                                        : BoundText(check.value)));
+        }
+        c.channels.push_back(std::move(check));
+    }
 }
 
 int32_t Reader::Key(const toml::node& node, const std::string& field, std::string& label) const
@@ -678,7 +701,7 @@ void Reader::DriverTrigger(const toml::table& t, const std::string& trigger, Dri
     } else {
         d.trigger = Trigger::When;
         const toml::table& w = Table(tn, "when");
-        CheckFields(w, CONDITION_FIELDS, " in a \"when\" condition");
+        CheckFields(w, ConditionFieldNames(), " in a \"when\" condition");
         if (w.empty())
             Fail(tn, "\"when\" names no condition");
         std::string ignored;
@@ -755,7 +778,7 @@ std::string Reader::DriverAction(const toml::table& t, const std::string& action
 
 void Reader::ReadExpect(const toml::table& t)
 {
-    CheckFields(t, Concat({&EXPECT_TRIGGER_FIELDS, &CONDITION_FIELDS}), " in [[expect]]");
+    CheckFields(t, Concat({&EXPECT_TRIGGER_FIELDS, &ConditionFieldNames()}), " in [[expect]]");
     Expectation e{};
     e.line = static_cast<int>(t.source().begin.line);
     std::vector<std::string> triggers;
@@ -763,15 +786,14 @@ void Reader::ReadExpect(const toml::table& t)
     for (auto&& [key, node] : t) {
         if (Contains(EXPECT_TRIGGER_FIELDS, key.str()))
             triggers.emplace_back(key.str());
-        checks = checks || Contains(CONDITION_FIELDS, key.str());
+        checks = checks || Contains(ConditionFieldNames(), key.str());
     }
     if (triggers.size() != 1)
         Fail(t, triggers.empty() ? "an expectation needs one of \"at_s\", \"at_m\", \"during\" or \"at_station\""
                                  : "an expectation takes one of \"at_s\", \"at_m\", \"during\" or \"at_station\", not both " +
                                        Quote(triggers[0]) + " and " + Quote(triggers[1]));
     if (!checks)
-        Fail(t, "an expectation needs something to check: brake, power, reverser, brake_by, power_by, reverser_by, "
-                "speed_kmh, location_m, panel or sound");
+        Fail(t, "an expectation needs something to check: " + Listed(ConditionFieldNames(), false));
     const toml::node& tn = *t.get(triggers[0]);
     if (triggers[0] == "at_s") {
         e.trigger = Trigger::AtTime;
