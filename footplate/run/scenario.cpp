@@ -38,8 +38,44 @@ const std::vector<std::string> RUN_FIELDS = {"host", "frame_ms", "duration_s", "
                                              "start_speed_kmh"};
 const std::vector<std::string> BEACON_FIELDS = {"at_m", "type", "signal", "data"};
 const std::vector<std::string> TRIGGER_FIELDS = {"at_s", "at_m", "when"};
-const std::vector<std::string> ACTION_FIELDS = {"power", "brake", "reverser", "press", "key_down", "key_up", "horn",
-                                                "doors", "ignore", "jump"};
+
+/* How an action's value is written. */
+enum class ActionValue {
+    Notch,      /* a notch of the handle; the brake's may be "emergency" */
+    Reverser,   /* -1, 0 or 1 */
+    Key,        /* a key by host name, number or configuration key */
+    Horn,       /* 0, 1 or 2 */
+    Doors,      /* "open" or "close" */
+    Ignorable,  /* what the automatic driver misses */
+    Place,      /* m */
+};
+
+/* The driver's actions, each described once: its field, what it does, how its value is read and its
+   words in the log ("driver key down ..."). What each does to the plug-in is the run's (run.cpp). */
+struct ActionWord {
+    const char* name;
+    ActionKind  kind;
+    ActionValue value;
+    const char* shown;
+};
+const ActionWord ACTIONS[] = {
+    {"power", ActionKind::Power, ActionValue::Notch, "power"},
+    {"brake", ActionKind::Brake, ActionValue::Notch, "brake"},
+    {"reverser", ActionKind::Reverser, ActionValue::Reverser, "reverser"},
+    {"press", ActionKind::Press, ActionValue::Key, "press"},
+    {"key_down", ActionKind::KeyDown, ActionValue::Key, "key down"},
+    {"key_up", ActionKind::KeyUp, ActionValue::Key, "key up"},
+    {"horn", ActionKind::Horn, ActionValue::Horn, "horn"},
+    {"doors", ActionKind::Doors, ActionValue::Doors, "doors"},
+    {"ignore", ActionKind::Ignore, ActionValue::Ignorable, "ignore"},
+    {"jump", ActionKind::Jump, ActionValue::Place, "jump"},
+};
+const std::vector<std::string> ACTION_FIELDS = [] {
+    std::vector<std::string> names;
+    for (const ActionWord& a : ACTIONS)
+        names.emplace_back(a.name);
+    return names;
+}();
 const std::vector<std::string> DRIVER_OPTION_FIELDS = {"once", "after_s", "hold_s"};
 const std::vector<std::string> EXPECT_TRIGGER_FIELDS = {"at_s", "at_m", "during", "at_station"};
 
@@ -191,7 +227,7 @@ private:
     void ReadBeacon(const toml::table& t);
     void ReadDriver(const toml::table& t);
     void DriverTrigger(const toml::table& t, const std::string& trigger, DriverEntry& d);
-    std::string DriverAction(const toml::table& t, const std::string& action, DriverEntry& d) const;
+    std::string DriverAction(const toml::table& t, const ActionWord& word, DriverEntry& d) const;
     void ReadExpect(const toml::table& t);
     const toml::array& Entries(const toml::node& node, const std::string& field) const;
 
@@ -672,15 +708,14 @@ void Reader::ReadDriver(const toml::table& t)
                                  : "a driver entry takes one trigger, not both " + Quote(triggers[0]) + " and " +
                                        Quote(triggers[1]));
     if (actions.size() != 1)
-        Fail(t, actions.empty() ? "a driver entry needs one action: power, brake, reverser, press, key_down, key_up, "
-                                  "horn, doors, ignore or jump"
+        Fail(t, actions.empty() ? "a driver entry needs one action: " + Listed(ACTION_FIELDS, false)
                                 : "a driver entry takes one action, not both " + Quote(actions[0]) + " and " +
                                       Quote(actions[1]));
     const std::string trigger = triggers[0], action = actions[0];
     DriverTrigger(t, trigger, d);
-    const std::string label = DriverAction(t, action, d);
-    d.text = "driver " + (action == "key_down" || action == "key_up" ? action.substr(0, 3) + " " + action.substr(4) : action) +
-             " " + label;
+    const ActionWord& word = *std::find_if(std::begin(ACTIONS), std::end(ACTIONS),
+                                           [&](const ActionWord& a) { return action == a.name; });
+    d.text = "driver " + std::string(word.shown) + " " + DriverAction(t, word, d);
     s_.driver.push_back(std::move(d));
 }
 
@@ -722,33 +757,35 @@ void Reader::DriverTrigger(const toml::table& t, const std::string& trigger, Dri
 }
 
 /* The action of a driver entry; returns its words for the log ("AWSAckn.key (0) for 2 s"). */
-std::string Reader::DriverAction(const toml::table& t, const std::string& action, DriverEntry& d) const
+std::string Reader::DriverAction(const toml::table& t, const ActionWord& word, DriverEntry& d) const
 {
-    if (auto n = t.get("hold_s"); n && action != "press")
+    const std::string action = word.name;
+    if (auto n = t.get("hold_s"); n && word.kind != ActionKind::Press)
         Fail(*n, "\"hold_s\" goes with a \"press\" action");
     const toml::node& an = *t.get(action);
+    d.action = word.kind;
     std::string label;
-    if (action == "power" || action == "brake") {
-        d.action = action == "power" ? ActionKind::Power : ActionKind::Brake;
-        d.value = Notch(an, action, action == "brake");
+    switch (word.value) {
+    case ActionValue::Notch:
+        d.value = Notch(an, action, word.kind == ActionKind::Brake);
         label = std::to_string(d.value);
-    } else if (action == "reverser") {
-        d.action = ActionKind::Reverser;
+        break;
+    case ActionValue::Reverser:
         d.value = static_cast<int32_t>(Integer(an, action, -1, 1));
         label = std::to_string(d.value);
-    } else if (action == "press" || action == "key_down" || action == "key_up") {
-        d.action = action == "press" ? ActionKind::Press : action == "key_down" ? ActionKind::KeyDown : ActionKind::KeyUp;
+        break;
+    case ActionValue::Key:
         d.value = Key(an, action, label);
         if (auto n = t.get("hold_s")) {
             d.holdMs = Milliseconds(*n, "hold_s");
             label += " for " + Shortest(d.holdMs / 1000.0) + " s";
         }
-    } else if (action == "horn") {
-        d.action = ActionKind::Horn;
+        break;
+    case ActionValue::Horn:
         d.value = static_cast<int32_t>(Integer(an, action, 0, 2));
         label = std::to_string(d.value);
-    } else if (action == "jump") {
-        d.action = ActionKind::Jump;
+        break;
+    case ActionValue::Place:
         d.jumpM = Within(an, action, -FARTHEST_START_M, FARTHEST_START_M);
         if (!s_.routeName.empty()) {
             const auto [start, end] = RouteExtent(s_.route);
@@ -757,21 +794,22 @@ std::string Reader::DriverAction(const toml::table& t, const std::string& action
                              " m to " + Shortest(end) + " m");
         }
         label = "to " + Shortest(d.jumpM) + " m";
-    } else if (action == "ignore") {
-        d.action = ActionKind::Ignore;
+        break;
+    case ActionValue::Ignorable: {
         label = String(an, action);
         auto it = std::find_if(std::begin(IGNORABLE), std::end(IGNORABLE),
                                [&](const NamedValue& n) { return label == n.name; });
         if (it == std::end(IGNORABLE))
             Fail(an, "\"ignore\" must be " + Names(IGNORABLE, std::size(IGNORABLE)) + ", not " + Quote(label));
         d.value = it->value;
-    } else {
-        d.action = ActionKind::Doors;
-        const std::string how = String(an, "doors");
-        if (how != "open" && how != "close")
-            Fail(an, "\"doors\" must be \"open\" or \"close\", not " + Quote(how));
-        d.value = how == "open";
-        label = how;
+        break;
+    }
+    case ActionValue::Doors:
+        label = String(an, "doors");
+        if (label != "open" && label != "close")
+            Fail(an, "\"doors\" must be \"open\" or \"close\", not " + Quote(label));
+        d.value = label == "open";
+        break;
     }
     return label;
 }
