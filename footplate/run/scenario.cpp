@@ -37,7 +37,27 @@ const std::vector<std::string> TRAIN_FIELDS = {"config",       "brake_notches", 
 const std::vector<std::string> RUN_FIELDS = {"host", "frame_ms", "duration_s", "start_clock", "start_location_m",
                                              "start_speed_kmh"};
 const std::vector<std::string> BEACON_FIELDS = {"at_m", "type", "signal", "data"};
-const std::vector<std::string> TRIGGER_FIELDS = {"at_s", "at_m", "when"};
+/* The triggers, each described once: its field, what it is, and whether a driver entry and an
+   expectation take it. */
+struct TriggerWord {
+    const char* name;
+    Trigger     trigger;
+    bool        driver, expect;
+};
+const TriggerWord TRIGGERS[] = {
+    {"at_s", Trigger::AtTime, true, true},       {"at_m", Trigger::AtPlace, true, true},
+    {"when", Trigger::When, true, false},        {"during", Trigger::During, false, true},
+    {"at_station", Trigger::AtStation, false, true},
+};
+std::vector<std::string> TriggerNames(bool driver)
+{
+    std::vector<std::string> names;
+    for (const TriggerWord& w : TRIGGERS)
+        if (driver ? w.driver : w.expect)
+            names.emplace_back(w.name);
+    return names;
+}
+const std::vector<std::string> TRIGGER_FIELDS = TriggerNames(true);
 
 /* How an action's value is written. */
 enum class ActionValue {
@@ -77,7 +97,7 @@ const std::vector<std::string> ACTION_FIELDS = [] {
     return names;
 }();
 const std::vector<std::string> DRIVER_OPTION_FIELDS = {"once", "after_s", "hold_s"};
-const std::vector<std::string> EXPECT_TRIGGER_FIELDS = {"at_s", "at_m", "during", "at_station"};
+const std::vector<std::string> EXPECT_TRIGGER_FIELDS = TriggerNames(false);
 
 struct NamedValue {
     const char* name;
@@ -199,6 +219,8 @@ private:
     }
 
     void CheckFields(const toml::table& table, const std::vector<std::string>& known, const std::string& where) const;
+    std::string TheOne(const toml::table& t, const std::vector<std::string>& fields, const std::string& needs,
+                       const std::string& takes) const;
     double Number(const toml::node& node, const std::string& field) const;
     double NonNegative(const toml::node& node, const std::string& field) const;
     double Within(const toml::node& node, const std::string& field, double lo, double hi) const;
@@ -209,6 +231,7 @@ private:
     static std::string Name(const toml::key& key) { return RestoreCodePoints(key.str()); }
     const toml::table& Table(const toml::node& node, const std::string& field) const;
     int64_t Milliseconds(const toml::node& node, const std::string& field) const;
+    int64_t AtTime(const toml::node& node, const std::string& why) const;
     int32_t Named(const toml::node& node, const std::string& field, const NamedValue* table, size_t count,
                   int64_t lo, int64_t hi) const;
     int32_t Notch(const toml::node& node, const std::string& field, bool brake) const;
@@ -236,6 +259,21 @@ private:
     const toml::node* configNode_ = nullptr;   /* the [train] "config" that names the configuration, if any */
     Scenario    s_;
 };
+
+/* The one field of fields that the table holds; none, or more than one, is an error at the table. */
+std::string Reader::TheOne(const toml::table& t, const std::vector<std::string>& fields, const std::string& needs,
+                           const std::string& takes) const
+{
+    std::vector<std::string> found;
+    for (auto&& [key, node] : t)
+        if (Contains(fields, key.str()))
+            found.emplace_back(key.str());
+    if (found.empty())
+        Fail(t, needs);
+    if (found.size() > 1)
+        Fail(t, takes + " not both " + Quote(found[0]) + " and " + Quote(found[1]));
+    return found[0];
+}
 
 void Reader::CheckFields(const toml::table& table, const std::vector<std::string>& known, const std::string& where) const
 {
@@ -321,6 +359,16 @@ const toml::table& Reader::Table(const toml::node& node, const std::string& fiel
     if (!t)
         Fail(node, Quote(field) + " must be a table");
     return *t;
+}
+
+/* An "at_s" within the run; after its end it is an error, with the words why. */
+int64_t Reader::AtTime(const toml::node& node, const std::string& why) const
+{
+    const int64_t ms = Milliseconds(node, "at_s");
+    if (ms > s_.durationMs)
+        Fail(node, "\"at_s\" " + Shortest(ms / 1000.0) + " is after the run's end (duration_s " +
+                       Shortest(s_.durationMs / 1000.0) + ")" + why);
+    return ms;
 }
 
 int64_t Reader::Milliseconds(const toml::node& node, const std::string& field) const
@@ -696,22 +744,10 @@ void Reader::ReadDriver(const toml::table& t)
     DriverEntry d{};
     d.line = static_cast<int>(t.source().begin.line);
 
-    std::vector<std::string> triggers, actions;
-    for (auto&& [key, node] : t) {
-        if (Contains(TRIGGER_FIELDS, key.str()))
-            triggers.emplace_back(key.str());
-        if (Contains(ACTION_FIELDS, key.str()))
-            actions.emplace_back(key.str());
-    }
-    if (triggers.size() != 1)
-        Fail(t, triggers.empty() ? "a driver entry needs one trigger: \"at_s\", \"at_m\" or \"when\""
-                                 : "a driver entry takes one trigger, not both " + Quote(triggers[0]) + " and " +
-                                       Quote(triggers[1]));
-    if (actions.size() != 1)
-        Fail(t, actions.empty() ? "a driver entry needs one action: " + Listed(ACTION_FIELDS, false)
-                                : "a driver entry takes one action, not both " + Quote(actions[0]) + " and " +
-                                      Quote(actions[1]));
-    const std::string trigger = triggers[0], action = actions[0];
+    const std::string trigger = TheOne(t, TRIGGER_FIELDS, "a driver entry needs one trigger: " + Listed(TRIGGER_FIELDS, true),
+                                       "a driver entry takes one trigger,");
+    const std::string action = TheOne(t, ACTION_FIELDS, "a driver entry needs one action: " + Listed(ACTION_FIELDS, false),
+                                      "a driver entry takes one action,");
     DriverTrigger(t, trigger, d);
     const ActionWord& word = *std::find_if(std::begin(ACTIONS), std::end(ACTIONS),
                                            [&](const ActionWord& a) { return action == a.name; });
@@ -726,10 +762,7 @@ void Reader::DriverTrigger(const toml::table& t, const std::string& trigger, Dri
     const toml::node& tn = *t.get(trigger);
     if (trigger == "at_s") {
         d.trigger = Trigger::AtTime;
-        d.atMs = Milliseconds(tn, "at_s");
-        if (d.atMs > s_.durationMs)
-            Fail(tn, "\"at_s\" " + Shortest(d.atMs / 1000.0) + " is after the run's end (duration_s " +
-                         Shortest(s_.durationMs / 1000.0) + "): the driver would never do this");
+        d.atMs = AtTime(tn, ": the driver would never do this");
     } else if (trigger == "at_m") {
         d.trigger = Trigger::AtPlace;
         d.atM = NotAtStart(tn, "the driver would never do this");
@@ -819,30 +852,22 @@ void Reader::ReadExpect(const toml::table& t)
     CheckFields(t, Concat({&EXPECT_TRIGGER_FIELDS, &ConditionFieldNames()}), " in [[expect]]");
     Expectation e{};
     e.line = static_cast<int>(t.source().begin.line);
-    std::vector<std::string> triggers;
+    const std::string trigger = TheOne(t, EXPECT_TRIGGER_FIELDS,
+                                       "an expectation needs one of " + Listed(EXPECT_TRIGGER_FIELDS, true),
+                                       "an expectation takes one of " + Listed(EXPECT_TRIGGER_FIELDS, true) + ",");
     bool checks = false;
-    for (auto&& [key, node] : t) {
-        if (Contains(EXPECT_TRIGGER_FIELDS, key.str()))
-            triggers.emplace_back(key.str());
+    for (auto&& [key, node] : t)
         checks = checks || Contains(ConditionFieldNames(), key.str());
-    }
-    if (triggers.size() != 1)
-        Fail(t, triggers.empty() ? "an expectation needs one of \"at_s\", \"at_m\", \"during\" or \"at_station\""
-                                 : "an expectation takes one of \"at_s\", \"at_m\", \"during\" or \"at_station\", not both " +
-                                       Quote(triggers[0]) + " and " + Quote(triggers[1]));
     if (!checks)
         Fail(t, "an expectation needs something to check: " + Listed(ConditionFieldNames(), false));
-    const toml::node& tn = *t.get(triggers[0]);
-    if (triggers[0] == "at_s") {
+    const toml::node& tn = *t.get(trigger);
+    if (trigger == "at_s") {
         e.trigger = Trigger::AtTime;
-        e.atMs = Milliseconds(tn, "at_s");
-        if (e.atMs > s_.durationMs)
-            Fail(tn, "\"at_s\" " + Shortest(e.atMs / 1000.0) + " is after the run's end (duration_s " +
-                         Shortest(s_.durationMs / 1000.0) + ")");
-    } else if (triggers[0] == "at_m") {
+        e.atMs = AtTime(tn, "");
+    } else if (trigger == "at_m") {
         e.trigger = Trigger::AtPlace;
         e.atM = Number(tn, "at_m");
-    } else if (triggers[0] == "at_station") {
+    } else if (trigger == "at_station") {
         e.trigger = Trigger::AtStation;
         const std::string name = String(tn, "at_station");
         if (s_.routeName.empty())
