@@ -522,13 +522,13 @@ void ReportSink::OnEvent(const Event& event)
     switch (event.kind) {
     case EventKind::Beacon:
         s.beacons.Add(column, x, text);
-        s.beaconLabels.push_back({x, event.label.empty() ? BeaconTypeName(event.value) : event.label});
+        s.beaconLabels.push_back({x, event.label.empty() ? BeaconTypeName(event.beacon.type) : event.label});
         break;
     case EventKind::Driver: s.actions.Add(column, x, text); break;
     case EventKind::Route:
-        if (event.value == MARK_STATION || event.value == MARK_STAND)
-            s.stations.push_back({x, event.value == MARK_STATION ? text.substr(text.find(' ') + 1) : "", text});
-        if (event.value == MARK_PASSED_AT_DANGER) {
+        if (event.route.mark == MARK_STATION || event.route.mark == MARK_STAND)
+            s.stations.push_back({x, event.route.mark == MARK_STATION ? StationLabel(event.route) : "", text});
+        if (event.route.mark == MARK_PASSED_AT_DANGER) {
             s.dangers.push_back({x, "passed at danger", text});
             s.dangerLines.push_back(Fixed(event.timeS, 3) + " s, " + Fixed(event.locationM, 1) + " m: " + text);
         }

@@ -99,15 +99,9 @@ struct PlacedBeacon {
 
 /* A station, signal or limit of the route, named in the outputs where the train passes it. */
 struct Landmark {
-    double      atM;
-    RouteMark   mark;
-    std::string text;
+    double   atM;
+    RouteMet met;                /* what the outputs show of it, but for a signal's aspect as passed */
 };
-
-std::string LimitText(double kmh)
-{
-    return kmh > 0 ? "limit " + Shortest(kmh) + " km/h" : "limit lifted";
-}
 
 class Runner {
 public:
@@ -133,13 +127,27 @@ public:
                          [](const PlacedBeacon& a, const PlacedBeacon& b) { return a.atM < b.atM; });
         if (!s.routeName.empty()) {
             line_.emplace(s);
-            for (const RouteStation& st : s.route.stations)
-                landmarks_.push_back({st.atM, MARK_STATION, "station " + st.name + (st.stops ? "" : " (passed)")});
+            for (const RouteStation& st : s.route.stations) {
+                RouteMet m;
+                m.station = st.name;
+                m.passes = !st.stops;
+                landmarks_.push_back({st.atM, m});
+            }
             for (const RouteSection& sec : s.route.sections)
-                if (sec.index > 0)
-                    landmarks_.push_back({sec.atM, MARK_SIGNAL, "signal, section " + std::to_string(sec.index) + ","});
-            for (const RouteLimit& l : s.route.limits)
-                landmarks_.push_back({l.atM, MARK_LIMIT, LimitText(l.kmh)});
+                if (sec.index > 0) {
+                    RouteMet m;
+                    m.mark = MARK_SIGNAL;
+                    m.section = sec.index;
+                    m.atM = sec.atM;
+                    landmarks_.push_back({sec.atM, m});
+                }
+            for (const RouteLimit& l : s.route.limits) {
+                RouteMet m;
+                m.mark = MARK_LIMIT;
+                m.kmh = l.kmh;
+                m.atM = l.atM;
+                landmarks_.push_back({l.atM, m});
+            }
             /* By place; at one place, stations, then signals, then limits, each in the route's order. */
             std::stable_sort(landmarks_.begin(), landmarks_.end(),
                              [](const Landmark& a, const Landmark& b) { return a.atM < b.atM; });
@@ -164,7 +172,10 @@ public:
     RunSummary Run();
 
 private:
-    void Emit(EventKind kind, std::string text, int line = 0, int32_t value = 0, std::string label = {});
+    void Emit(EventKind kind, std::string text, int line = 0);
+    void Emit(Event e, double timeS = -1);
+    void EmitBeacon(const BeaconPassed& b, int line);
+    void EmitRoute(const RouteMet& m);
     void Start();
     /* Sends every beacon the front passes from from to to, in the order passed; with stepM, the train
        moves in steps of that length, otherwise in one. */
@@ -230,11 +241,44 @@ private:
     RunSummary summary_{};
 };
 
-void Runner::Emit(EventKind kind, std::string text, int line, int32_t value, std::string label)
+void Runner::Emit(EventKind kind, std::string text, int line)
 {
-    Event e{kind, nowMs_ / 1000.0, locationM_, speedKmh_, std::move(text), -1, value, line, {}, {}, std::move(label)};
+    Event e{};
+    e.kind = kind;
+    e.text = std::move(text);
+    e.line = line;
+    Emit(std::move(e));
+}
+
+/* The event at the train's place and speed, at timeS (default: now), to every sink. */
+void Runner::Emit(Event e, double timeS)
+{
+    e.timeS = timeS >= 0 ? timeS : nowMs_ / 1000.0;
+    e.locationM = locationM_;
+    e.speedKmh = speedKmh_;
     for (RunSink* sink : sinks_)
         sink->OnEvent(e);
+}
+
+/* A beacon passed: its fields, its words, and what the plug-in made of it for the report's label. */
+void Runner::EmitBeacon(const BeaconPassed& b, int line)
+{
+    Event e{};
+    e.kind = EventKind::Beacon;
+    e.beacon = b;
+    e.text = BeaconText(b);
+    e.line = line;
+    e.label = BeaconMeaning(b.type, b.signal, b.data, pluginSpeedKmh_, s_.fitting.values);
+    Emit(std::move(e));
+}
+
+void Runner::EmitRoute(const RouteMet& m)
+{
+    Event e{};
+    e.kind = EventKind::Route;
+    e.route = m;
+    e.text = RouteText(m);
+    Emit(std::move(e));
 }
 
 void Runner::Start()
@@ -301,22 +345,14 @@ void Runner::SendBeacons(double from, double to, double stepM)
         if (placed.own != nullptr) {
             const Beacon& b = *placed.own;
             host_.SetBeaconData(b.type, b.signal, b.data);
-            Emit(EventKind::Beacon, b.text, b.line, b.type,
-                 BeaconMeaning(b.type, b.signal, b.data, pluginSpeedKmh_, s_.fitting.values));
+            EmitBeacon({b.type, b.signal, b.data}, b.line);
             return;
         }
         /* A route beacon sends the aspect of the section it reports as the train finds it now. */
         const RouteBeacon& b = *placed.route;
         const BeaconSignal sig = line_->Signal(b, locationM_);
         host_.SetBeaconData(b.type, sig.aspect, b.data, sig.distanceM);
-        const std::string name = BeaconTypeName(b.type), number = std::to_string(b.type);
-        Emit(EventKind::Beacon,
-             "beacon " + (name == number ? number : name + " (" + number + ")") + " signal " +
-                 std::to_string(sig.aspect) + " data " + std::to_string(b.data) +
-                 (sig.section == NEXT_STOP_ASPECT ? ", no section ahead at danger"
-                                                  : ", section " + std::to_string(sig.section) + " in " +
-                                                        Fixed(sig.distanceM, 1) + " m"),
-             b.source.line, b.type, BeaconMeaning(b.type, sig.aspect, b.data, pluginSpeedKmh_, s_.fitting.values));
+        EmitBeacon({b.type, sig.aspect, b.data, true, sig.section, sig.distanceM}, b.source.line);
     });
 }
 
@@ -371,32 +407,33 @@ void Runner::FollowLine(double from, double to)
 {
     const double clockS = (s_.startClockMs + nowMs_) / 1000.0;
     arrived_ = line_->Update(nowMs_, clockS, locationM_, speedKmh_);
-    for (int section : line_->changed())
-        Emit(EventKind::Route,
-             "signal of section " + std::to_string(section) + " now shows " + std::to_string(line_->Aspect(section)), 0,
-             MARK_ASPECT);
+    for (int section : line_->changed()) {
+        RouteMet m;
+        m.mark = MARK_ASPECT;
+        m.section = section;
+        m.aspect = line_->Aspect(section);
+        EmitRoute(m);
+    }
     if (frame_ > 0)
-        ForEachPassed(landmarks_, landmarkCursor_, [](const Landmark& m) { return m.atM; }, from, to, [&](const Landmark& m) {
-            std::string text = m.text;
-            RouteMark mark = m.mark;
-            if (m.mark == MARK_SIGNAL) {
-                const int32_t aspect = line_->Aspect(line_->SectionAt(m.atM));
-                text += " shows " + std::to_string(aspect);
-                if (aspect == 0 && to > from) {
-                    mark = MARK_PASSED_AT_DANGER;
-                    text += ": PASSED AT DANGER, the signal at " + Fixed(m.atM, 1) + " m, at " +
-                            Fixed(std::fabs(speedKmh_), 1) + " km/h";
-                }
-            }
-            Emit(EventKind::Route, text, 0, mark);
-        });
+        ForEachPassed(landmarks_, landmarkCursor_, [](const Landmark& m) { return m.atM; }, from, to,
+                      [&](const Landmark& landmark) {
+                          RouteMet m = landmark.met;
+                          if (m.mark == MARK_SIGNAL) {
+                              m.aspect = line_->Aspect(line_->SectionAt(landmark.atM));
+                              if (m.aspect == 0 && to > from) {
+                                  m.mark = MARK_PASSED_AT_DANGER;
+                                  m.kmh = std::fabs(speedKmh_);
+                              }
+                          }
+                          EmitRoute(m);
+                      });
     for (size_t i : arrived_) {
         const StationState& st = line_->stations()[i];
-        const double off = locationM_ - st.stop->atM;
-        Emit(EventKind::Route,
-             "stands at " + st.station->name + ", " + Fixed(std::fabs(off), 1) + " m " +
-                 (off < 0 ? "short of" : "beyond") + " the stop point",
-             0, MARK_STAND);
+        RouteMet m;
+        m.mark = MARK_STAND;
+        m.station = st.station->name;
+        m.offM = locationM_ - st.stop->atM;
+        EmitRoute(m);
     }
 }
 
@@ -577,20 +614,24 @@ void Runner::ShowChannels()
         if (v == previous_[i])
             continue;
         previous_[i] = v;
-        Event e{i < firstSound_ ? EventKind::Panel : EventKind::Sound, nowMs_ / 1000.0, locationM_, speedKmh_, {},
-                static_cast<int>(i), v, 0, {}, {}, {}};
-        for (RunSink* sink : sinks_)
-            sink->OnEvent(e);
+        Event e{};
+        e.kind = i < firstSound_ ? EventKind::Panel : EventKind::Sound;
+        e.channel = static_cast<int>(i);
+        e.value = v;
+        Emit(std::move(e));
     }
 }
 
 void Runner::Failed(const Expectation& x, double timeS, const std::string& seen)
 {
     ++summary_.failed;
-    Event e{EventKind::ExpectFailed, timeS, locationM_, speedKmh_,
-            "expect FAILED (line " + std::to_string(x.line) + "): " + x.text, -1, 0, x.line, x.text, seen, {}};
-    for (RunSink* sink : sinks_)
-        sink->OnEvent(e);
+    Event e{};
+    e.kind = EventKind::ExpectFailed;
+    e.text = "expect FAILED (line " + std::to_string(x.line) + "): " + x.text;
+    e.line = x.line;
+    e.expected = x.text;
+    e.seen = seen;
+    Emit(std::move(e), timeS);
 }
 
 void Runner::CheckExpectations(const FrameState& f, double from, double to)

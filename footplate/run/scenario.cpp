@@ -10,6 +10,7 @@
 #include "common/files.h"
 #include "beacons.h"
 #include "conditions.h"
+#include "events.h"
 #include "common/numbers.h"
 #include "common/text.h"
 #include "toml_guard.h"
@@ -728,9 +729,7 @@ void Reader::ReadBeacon(const toml::table& t)
         b.signal = static_cast<int32_t>(Integer(*n, "signal", INT32_MIN, INT32_MAX));
     if (auto n = t.get("data"))
         b.data = static_cast<int32_t>(Integer(*n, "data", INT32_MIN, INT32_MAX));
-    const std::string name = BeaconTypeName(b.type);
-    const std::string number = std::to_string(b.type);
-    b.text = "beacon " + (name == number ? number : name + " (" + number + ")") + " signal " + std::to_string(b.signal) + " data " + std::to_string(b.data);
+    b.text = BeaconText({b.type, b.signal, b.data});
     s_.beacons.push_back(std::move(b));
 }
 
