@@ -3,7 +3,8 @@
 ** starts where the last one ended and steps from there, so that a frame's
 ** lookups cost what the train moved over, not the length of the route. A
 ** search far from the last (a jump, the first frame) falls back to a binary
-** search.
+** search. ForEachPassed, over such a list, is the one "passed since the
+** last frame" of the run: beacons, landmarks, driver places, expectations.
 */
 #ifndef FOOTPLATE_PLACE_CURSOR_H
 #define FOOTPLATE_PLACE_CURSOR_H
@@ -47,6 +48,40 @@ private:
     static constexpr int STEPS = 8;
     size_t at_ = 0;
 };
+
+/* Visits the items of a list sorted by place (placeOf) that the train's front passes moving from
+   from to to, in the order passed: forward from < at <= to, backward to <= at < from, nearest first,
+   the items at one place in list order either way. The cursor follows the train along the list, so
+   this costs the items passed, not the list's length. */
+template <class Item, class PlaceOf, class Visit>
+void ForEachPassed(const std::vector<Item>& sorted, PlaceCursor& cursor, PlaceOf placeOf, double from, double to,
+                   Visit visit)
+{
+    if (from == to)
+        return;
+    using It = typename std::vector<Item>::const_iterator;
+    const It first = sorted.begin(), last = sorted.end();
+    if (to > from) {
+        It it = first + static_cast<std::ptrdiff_t>(
+                            cursor.Seek(sorted, [&](const Item& item) { return placeOf(item) <= from; }));
+        for (; it != last && placeOf(*it) <= to; ++it)
+            visit(*it);
+        return;
+    }
+    const It begin =
+        first + static_cast<std::ptrdiff_t>(cursor.Seek(sorted, [&](const Item& item) { return placeOf(item) < to; }));
+    It end = begin;
+    while (end != last && placeOf(*end) < from)
+        ++end;
+    while (end != begin) {
+        const It groupEnd = end;
+        const double at = placeOf(*(end - 1));
+        while (end != begin && placeOf(*(end - 1)) == at)
+            --end;
+        for (It it = end; it != groupEnd; ++it)
+            visit(*it);
+    }
+}
 
 } // namespace footplate
 

@@ -9,6 +9,7 @@
 
 #include "auto_driver.h"
 #include "beacon_meaning.h"
+#include "checks.h"
 #include "conditions.h"
 #include "line.h"
 #include "place_cursor.h"
@@ -52,44 +53,6 @@ struct HeldKey {
     size_t  by;                 /* the scripted entry that pressed it, or AUTO_DRIVER */
 };
 
-struct ExpectState {
-    bool done = false;
-};
-
-/* Visits the items of a list sorted by place (placeOf) that the train's front passes moving from
-   from to to, in the order passed: forward from < at <= to, backward to <= at < from, nearest first,
-   the items at one place in list order either way. The cursor follows the train along the list, so
-   this costs the items passed, not the list's length. */
-template <class Item, class PlaceOf, class Visit>
-void ForEachPassed(const std::vector<Item>& sorted, PlaceCursor& cursor, PlaceOf placeOf, double from, double to,
-                   Visit visit)
-{
-    if (from == to)
-        return;
-    using It = typename std::vector<Item>::const_iterator;
-    const It first = sorted.begin(), last = sorted.end();
-    if (to > from) {
-        It it = first + static_cast<std::ptrdiff_t>(
-                            cursor.Seek(sorted, [&](const Item& item) { return placeOf(item) <= from; }));
-        for (; it != last && placeOf(*it) <= to; ++it)
-            visit(*it);
-        return;
-    }
-    const It begin =
-        first + static_cast<std::ptrdiff_t>(cursor.Seek(sorted, [&](const Item& item) { return placeOf(item) < to; }));
-    It end = begin;
-    while (end != last && placeOf(*end) < from)
-        ++end;
-    while (end != begin) {
-        const It groupEnd = end;
-        const double at = placeOf(*(end - 1));
-        while (end != begin && placeOf(*(end - 1)) == at)
-            --end;
-        for (It it = end; it != groupEnd; ++it)
-            visit(*it);
-    }
-}
-
 /* A beacon on the way: the route's or the scenario's own. */
 struct PlacedBeacon {
     double             atM;
@@ -106,7 +69,8 @@ struct Landmark {
 class Runner {
 public:
     Runner(const Scenario& s, Lockstep& host, const std::string& libraryName, const std::vector<RunSink*>& sinks)
-        : s_(s), host_(host), libraryName_(libraryName), sinks_(sinks), driver_(s.driver.size()), expect_(s.expect.size())
+        : s_(s), host_(host), libraryName_(libraryName), sinks_(sinks), driver_(s.driver.size()),
+          checks_(s, [this](Event e, double timeS) { Emit(std::move(e), timeS); })
     {
         firstSound_ = s.fitting.channels.size();
         for (size_t i = 0; i < s.fitting.channels.size(); ++i) {
@@ -162,11 +126,6 @@ public:
                          [&](size_t a, size_t b) { return s.driver[a].atMs < s.driver[b].atMs; });
         std::stable_sort(placeOrder_.begin(), placeOrder_.end(),
                          [&](size_t a, size_t b) { return s.driver[a].atM < s.driver[b].atM; });
-        for (size_t i = 0; i < s.expect.size(); ++i)
-            if (s.expect[i].trigger == Trigger::AtPlace)
-                expectPlaces_.push_back(i);
-        std::stable_sort(expectPlaces_.begin(), expectPlaces_.end(),
-                         [&](size_t a, size_t b) { return s.expect[a].atM < s.expect[b].atM; });
     }
 
     RunSummary Run();
@@ -197,16 +156,14 @@ private:
     void TurnSounds();
     void ShowHandles();
     void ShowChannels();
-    void CheckExpectations(const FrameState& f, double from, double to);
     void WatchConditions(const FrameState& f);
-    void Failed(const Expectation& x, double timeS, const std::string& seen);
 
     const Scenario& s_;
     Lockstep& host_;
     const std::string& libraryName_;     /* as messages name the plug-in */
     const std::vector<RunSink*>& sinks_;
     std::vector<DriverState> driver_;
-    std::vector<ExpectState> expect_;
+    Checks checks_;                      /* the expectations */
     std::vector<int> channelIndex_;      /* the array index of each fitted channel */
     std::vector<int32_t> previous_;      /* each channel's value after the last frame */
     size_t firstSound_ = 0;              /* channels from here on are sounds */
@@ -224,9 +181,7 @@ private:
     std::vector<size_t> placeOrder_;     /* at_m entries by place */
     std::vector<size_t> whenEntries_;    /* when entries, in file order */
     std::vector<size_t> due_;            /* this frame's entries to look at, in file order */
-    std::vector<size_t> expectPlaces_;   /* at_m expectations by place */
-    std::vector<size_t> expectPassed_;   /* those passed this frame */
-    PlaceCursor beaconCursor_, landmarkCursor_, placeCursor_, expectCursor_; /* where the train is in each list */
+    PlaceCursor beaconCursor_, landmarkCursor_, placeCursor_; /* where the train is in each list */
 
     int64_t frame_ = 0;
     int64_t nowMs_ = 0;                  /* ms since the start */
@@ -622,56 +577,6 @@ void Runner::ShowChannels()
     }
 }
 
-void Runner::Failed(const Expectation& x, double timeS, const std::string& seen)
-{
-    ++summary_.failed;
-    Event e{};
-    e.kind = EventKind::ExpectFailed;
-    e.text = "expect FAILED (line " + std::to_string(x.line) + "): " + x.text;
-    e.line = x.line;
-    e.expected = x.text;
-    e.seen = seen;
-    Emit(std::move(e), timeS);
-}
-
-void Runner::CheckExpectations(const FrameState& f, double from, double to)
-{
-    expectPassed_.clear();
-    if (frame_ > 0)
-        ForEachPassed(expectPlaces_, expectCursor_, [&](size_t i) { return s_.expect[i].atM; }, from, to,
-                      [&](size_t i) { expectPassed_.push_back(i); });
-    for (size_t i = 0; i < s_.expect.size(); ++i) {
-        const Expectation& x = s_.expect[i];
-        ExpectState& st = expect_[i];
-        if (st.done)
-            continue;
-        bool due = false, last = true;
-        switch (x.trigger) {
-        case Trigger::AtTime: due = nowMs_ >= x.atMs; break;
-        case Trigger::AtPlace:
-            due = std::find(expectPassed_.begin(), expectPassed_.end(), i) != expectPassed_.end();
-            break;
-        case Trigger::AtStation:
-            due = std::find(arrived_.begin(), arrived_.end(), x.station) != arrived_.end();
-            break;
-        default:
-            due = nowMs_ >= x.fromMs;
-            last = nowMs_ >= x.toMs;
-            break;
-        }
-        if (!due)
-            continue;
-        if (!Holds(x.condition, f)) {
-            st.done = true;
-            Failed(x, nowMs_ / 1000.0, Seen(x.condition, f));
-        } else if (last) {
-            st.done = true;
-            ++summary_.passed;
-            Emit(EventKind::ExpectPassed, "expect passed (line " + std::to_string(x.line) + "): " + x.text, x.line);
-        }
-    }
-}
-
 /* A "when" condition that becomes true makes its driver entry due, after its delay. */
 void Runner::WatchConditions(const FrameState& f)
 {
@@ -708,24 +613,16 @@ RunSummary Runner::Run()
         const FrameState f = Snapshot();
         ShowHandles();
         ShowChannels();
-        CheckExpectations(f, from, locationM_);
+        checks_.Check(f, nowMs_, from, locationM_, arrived_);
         WatchConditions(f);
         for (RunSink* sink : sinks_)
             sink->OnFrame(f);
         TurnSounds();
     }
+    checks_.Finish();
     summary_.frames = frame_;
-
-    /* A place never passed: its expectation cannot have held. */
-    for (size_t i = 0; i < s_.expect.size(); ++i) {
-        const Expectation& x = s_.expect[i];
-        if (expect_[i].done)
-            continue;
-        Failed(x, s_.durationMs / 1000.0,
-               x.trigger == Trigger::AtStation
-                   ? "the train never stood at " + s_.route.stations[x.station].name + "'s stop point"
-                   : "the train never passed " + Shortest(x.atM) + " m");
-    }
+    summary_.passed = checks_.passed();
+    summary_.failed = checks_.failed();
     return summary_;
 }
 
