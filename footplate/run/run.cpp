@@ -10,6 +10,7 @@
 #include "auto_driver.h"
 #include "beacon_meaning.h"
 #include "checks.h"
+#include "observer.h"
 #include "conditions.h"
 #include "line.h"
 #include "place_cursor.h"
@@ -70,17 +71,9 @@ class Runner {
 public:
     Runner(const Scenario& s, Lockstep& host, const std::string& libraryName, const std::vector<RunSink*>& sinks)
         : s_(s), host_(host), libraryName_(libraryName), sinks_(sinks), driver_(s.driver.size()),
-          checks_(s, [this](Event e, double timeS) { Emit(std::move(e), timeS); })
+          checks_(s, [this](Event e, double timeS) { Emit(std::move(e), timeS); }),
+          observer_(s.fitting.channels, host.HasCauses(), [this](Event e) { Emit(std::move(e)); })
     {
-        firstSound_ = s.fitting.channels.size();
-        for (size_t i = 0; i < s.fitting.channels.size(); ++i) {
-            const Channel& c = s.fitting.channels[i];
-            channelIndex_.push_back(c.index);
-            /* What the cab shows before the plug-in's first frame: dark lamps, silent sounds. */
-            previous_.push_back(c.sound ? ATS_SOUND_STOP : 0);
-            if (c.sound && firstSound_ == s.fitting.channels.size())
-                firstSound_ = i;
-        }
         /* The route's beacons first, then the scenario's: stable, so at one place the route's come
            first, each in file order, forward or back. */
         for (const RouteBeacon& b : s.route.beacons)
@@ -154,8 +147,6 @@ private:
     void Elapse();
     FrameState Snapshot();
     void TurnSounds();
-    void ShowHandles();
-    void ShowChannels();
     void WatchConditions(const FrameState& f);
 
     const Scenario& s_;
@@ -164,9 +155,7 @@ private:
     const std::vector<RunSink*>& sinks_;
     std::vector<DriverState> driver_;
     Checks checks_;                      /* the expectations */
-    std::vector<int> channelIndex_;      /* the array index of each fitted channel */
-    std::vector<int32_t> previous_;      /* each channel's value after the last frame */
-    size_t firstSound_ = 0;              /* channels from here on are sounds */
+    Observer observer_;                  /* what changed, as events */
     std::vector<PlacedBeacon> beacons_;  /* every beacon by place, nearest the route's start first */
     std::optional<Line> line_;           /* a run over a route: its signals, stations and limits */
     std::vector<Landmark> landmarks_;    /* the route's stations, signals and limits, by place */
@@ -190,9 +179,7 @@ private:
     double pluginSpeedKmh_ = 0;          /* the speed of the last Elapse: what a beacon's handler sees */
     int32_t driverBrake_ = 0, driverPower_ = 0, driverReverser_ = 0;
     ATS_OUTPUTHANDLES output_{};
-    ATS_OUTPUTHANDLES shown_{};          /* the handles the log last showed */
     Causes causes_;                      /* who holds each handle after the last frame */
-    Causes shownCauses_;                 /* who held them when the log last showed them */
     RunSummary summary_{};
 };
 
@@ -528,53 +515,7 @@ void Runner::Elapse()
 void Runner::TurnSounds()
 {
     host_.TurnPlayedSounds();
-    for (size_t i = firstSound_; i < channelIndex_.size(); ++i)
-        previous_[i] = host_.Sound(channelIndex_[i]);
-}
-
-/* One line for the handles that changed, or whose holders did: "brake 9 (driver 0): AWS; power 0 (driver 4): doors". */
-void Runner::ShowHandles()
-{
-    if (output_.brake == shown_.brake && output_.power == shown_.power && output_.reverser == shown_.reverser &&
-        causes_ == shownCauses_ && frame_ != 0)
-        return;
-    const struct {
-        const char* name;
-        int32_t out, was, driver;
-        PartySet by, wasBy;
-    } handles[] = {{"brake", output_.brake, shown_.brake, driverBrake_, causes_.brake, shownCauses_.brake},
-                   {"power", output_.power, shown_.power, driverPower_, causes_.power, shownCauses_.power},
-                   {"reverser", output_.reverser, shown_.reverser, driverReverser_, causes_.reverser,
-                    shownCauses_.reverser}};
-    std::string line;
-    for (const auto& h : handles) {
-        if (h.out == h.was && h.by == h.wasBy && frame_ != 0)
-            continue;
-        line += (line.empty() ? "" : "; ") + std::string(h.name) + " " + std::to_string(h.out) + " (driver " +
-                std::to_string(h.driver) + ")";
-        if (host_.HasCauses())
-            line += ": " + CauseText(h.by);
-    }
-    Emit(EventKind::Output, std::move(line));
-    shown_ = output_;
-    shownCauses_ = causes_;
-}
-
-void Runner::ShowChannels()
-{
-    const int32_t* panel = host_.PanelArray();
-    const int32_t* sound = host_.SoundArray();
-    for (size_t i = 0; i < channelIndex_.size(); ++i) {
-        const int32_t v = i < firstSound_ ? panel[channelIndex_[i]] : sound[channelIndex_[i]];
-        if (v == previous_[i])
-            continue;
-        previous_[i] = v;
-        Event e{};
-        e.kind = i < firstSound_ ? EventKind::Panel : EventKind::Sound;
-        e.channel = static_cast<int>(i);
-        e.value = v;
-        Emit(std::move(e));
-    }
+    observer_.SoundsTurned(host_.SoundArray());
 }
 
 /* A "when" condition that becomes true makes its driver entry due, after its delay. */
@@ -611,8 +552,7 @@ RunSummary Runner::Run()
             SendSignal();
         Elapse();
         const FrameState f = Snapshot();
-        ShowHandles();
-        ShowChannels();
+        observer_.Show(f);
         checks_.Check(f, nowMs_, from, locationM_, arrived_);
         WatchConditions(f);
         for (RunSink* sink : sinks_)
