@@ -11,6 +11,7 @@
 #include "beacon_meaning.h"
 #include "checks.h"
 #include "observer.h"
+#include "schedule.h"
 #include "conditions.h"
 #include "line.h"
 #include "place_cursor.h"
@@ -34,26 +35,6 @@ namespace {
 /* A jump moves the train in steps of this length, m, as openBVE's jump to a station does. */
 constexpr double JUMP_STEP_M = 1.0;
 
-/* A time that never comes: a pending action or release that is not pending. */
-constexpr int64_t NEVER = INT64_MAX;
-
-/* The state of one driver entry during the run. */
-struct DriverState {
-    bool    done = false;       /* at_s / at_m: fired; when + once: fired once */
-    bool    wasTrue = false;    /* when: the condition held in the last frame */
-    int64_t fireAt = NEVER;     /* when: ms at which the action is due */
-};
-
-/* The driver that pressed a held key: a scripted entry, or the automatic driver. */
-constexpr size_t AUTO_DRIVER = SIZE_MAX;
-
-/* A key held down, by either driver, until its time comes. */
-struct HeldKey {
-    int32_t key;
-    int64_t upAtMs;             /* ms at which it goes up */
-    size_t  by;                 /* the scripted entry that pressed it, or AUTO_DRIVER */
-};
-
 /* A beacon on the way: the route's or the scenario's own. */
 struct PlacedBeacon {
     double             atM;
@@ -70,7 +51,7 @@ struct Landmark {
 class Runner {
 public:
     Runner(const Scenario& s, Lockstep& host, const std::string& libraryName, const std::vector<RunSink*>& sinks)
-        : s_(s), host_(host), libraryName_(libraryName), sinks_(sinks), driver_(s.driver.size()),
+        : s_(s), host_(host), libraryName_(libraryName), sinks_(sinks), schedule_(s),
           checks_(s, [this](Event e, double timeS) { Emit(std::move(e), timeS); }),
           observer_(s.fitting.channels, host.HasCauses(), [this](Event e) { Emit(std::move(e)); })
     {
@@ -111,14 +92,6 @@ public:
             if (s.autoDriver.on)
                 auto_.emplace(s, *line_);
         }
-        for (size_t i = 0; i < s.driver.size(); ++i)
-            (s.driver[i].trigger == Trigger::AtTime ? timeOrder_ : s.driver[i].trigger == Trigger::AtPlace ? placeOrder_
-                                                                                                       : whenEntries_)
-                .push_back(i);
-        std::stable_sort(timeOrder_.begin(), timeOrder_.end(),
-                         [&](size_t a, size_t b) { return s.driver[a].atMs < s.driver[b].atMs; });
-        std::stable_sort(placeOrder_.begin(), placeOrder_.end(),
-                         [&](size_t a, size_t b) { return s.driver[a].atM < s.driver[b].atM; });
     }
 
     RunSummary Run();
@@ -134,26 +107,23 @@ private:
     void SendBeacons(double from, double to, double stepM = 0);
     void FollowLine(double from, double to);
     void SendSignal();
-    void Hold(int32_t key, int64_t upAtMs, size_t by);
     void ReleaseKeys();
     void DriveAuto();
     void Perform(ActionKind action, int32_t value, const std::string& text, int line);
     void Jump(double toM);
     void MoveThrough(double toM);
     void Act(size_t i);
-    void GatherDue(double from, double to);
     void ApplyDriver(double from, double to);
     void MoveTrain();
     void Elapse();
     FrameState Snapshot();
     void TurnSounds();
-    void WatchConditions(const FrameState& f);
 
     const Scenario& s_;
     Lockstep& host_;
     const std::string& libraryName_;     /* as messages name the plug-in */
     const std::vector<RunSink*>& sinks_;
-    std::vector<DriverState> driver_;
+    Schedule schedule_;                  /* the scripted driver's entries, and the keys held down */
     Checks checks_;                      /* the expectations */
     Observer observer_;                  /* what changed, as events */
     std::vector<PlacedBeacon> beacons_;  /* every beacon by place, nearest the route's start first */
@@ -163,14 +133,7 @@ private:
     int signalSection_ = -1;             /* the section SetSignal last reported, and its aspect */
     int32_t signalAspect_ = -1;
     std::optional<AutoDriving> auto_;    /* the automatic driver */
-    std::vector<HeldKey> held_;          /* the keys held down, by either driver, in the order pressed */
-    /* The driver's entries by trigger, so that a frame looks only at what may be due: */
-    std::vector<size_t> timeOrder_;      /* at_s entries by time, file order within one time */
-    size_t timeNext_ = 0;                /* the first of them not yet due */
-    std::vector<size_t> placeOrder_;     /* at_m entries by place */
-    std::vector<size_t> whenEntries_;    /* when entries, in file order */
-    std::vector<size_t> due_;            /* this frame's entries to look at, in file order */
-    PlaceCursor beaconCursor_, landmarkCursor_, placeCursor_; /* where the train is in each list */
+    PlaceCursor beaconCursor_, landmarkCursor_; /* where the train is in each list */
 
     int64_t frame_ = 0;
     int64_t nowMs_ = 0;                  /* ms since the start */
@@ -337,7 +300,7 @@ void Runner::Act(size_t i)
 {
     const DriverEntry& d = s_.driver[i];
     if (d.action == ActionKind::Press)
-        Hold(d.value, nowMs_ + std::max<int64_t>(d.holdMs, 1), i);   /* for hold_s, or until the next frame */
+        schedule_.Hold(d.value, nowMs_ + std::max<int64_t>(d.holdMs, 1), i);   /* for hold_s, or one frame */
     Perform(d.action, d.value, d.text, d.line);
     if (d.action == ActionKind::Jump)
         Jump(d.jumpM);
@@ -392,28 +355,11 @@ void Runner::SendSignal()
     host_.SetSignal(aspect);
 }
 
-/* A key pressed is held until upAtMs; pressed again by the same entry while held, it is held longer. */
-void Runner::Hold(int32_t key, int64_t upAtMs, size_t by)
-{
-    if (by != AUTO_DRIVER)
-        for (HeldKey& h : held_)
-            if (h.by == by) {
-                h.upAtMs = upAtMs;
-                return;
-            }
-    held_.push_back({key, upAtMs, by});
-}
-
 /* Every held key whose time has come goes up, in the order pressed. */
 void Runner::ReleaseKeys()
 {
-    for (auto it = held_.begin(); it != held_.end();)
-        if (it->upAtMs <= nowMs_) {
-            host_.KeyUp(it->key);
-            it = held_.erase(it);
-        } else {
-            ++it;
-        }
+    for (int32_t key : schedule_.Released(nowMs_))
+        host_.KeyUp(key);
 }
 
 void Runner::DriveAuto()
@@ -422,50 +368,16 @@ void Runner::DriveAuto()
                           driverPower_, driverReverser_, host_.PanelArray(), host_.SoundArray()};
     for (const AutoAction& a : auto_->Decide(view)) {
         if (a.kind == ActionKind::Press)
-            Hold(a.value, nowMs_ + 1, AUTO_DRIVER);
+            schedule_.Hold(a.value, nowMs_ + 1, BY_AUTO_DRIVER);
         Perform(a.kind, a.value, a.text, s_.autoDriver.line);
     }
 }
 
-/* The entries that may be due this frame, in file order: the cost of a frame
-   is what it does, not the length of the script. */
-void Runner::GatherDue(double from, double to)
-{
-    due_.clear();
-    for (; timeNext_ < timeOrder_.size() && s_.driver[timeOrder_[timeNext_]].atMs <= nowMs_; ++timeNext_)
-        due_.push_back(timeOrder_[timeNext_]);
-    if (frame_ > 0)
-        ForEachPassed(placeOrder_, placeCursor_, [&](size_t i) { return s_.driver[i].atM; }, from, to,
-                      [&](size_t i) { due_.push_back(i); });
-    for (size_t i : whenEntries_)
-        if (driver_[i].fireAt <= nowMs_)
-            due_.push_back(i);
-    std::sort(due_.begin(), due_.end());
-    due_.erase(std::unique(due_.begin(), due_.end()), due_.end());
-}
-
+/* The scripted driver's entries now due, in file order. */
 void Runner::ApplyDriver(double from, double to)
 {
-    GatherDue(from, to);
-    for (size_t i : due_) {
-        const DriverEntry& d = s_.driver[i];
-        DriverState& st = driver_[i];
-        bool due = false;
-        switch (d.trigger) {
-        case Trigger::AtTime:
-        case Trigger::AtPlace: due = !st.done; break;
-        default:
-            due = st.fireAt <= nowMs_;
-            if (due)
-                st.fireAt = NEVER;
-            break;
-        }
-        if (!due)
-            continue;
-        if (d.trigger != Trigger::When)
-            st.done = true;
+    for (size_t i : schedule_.Due(frame_, nowMs_, from, to))
         Act(i);
-    }
 }
 
 /* The frame after Elapse, as every check and every output sees it. */
@@ -518,21 +430,6 @@ void Runner::TurnSounds()
     observer_.SoundsTurned(host_.SoundArray());
 }
 
-/* A "when" condition that becomes true makes its driver entry due, after its delay. */
-void Runner::WatchConditions(const FrameState& f)
-{
-    for (size_t i : whenEntries_) {
-        const DriverEntry& d = s_.driver[i];
-        DriverState& st = driver_[i];
-        const bool now = Holds(d.when, f);
-        if (now && !st.wasTrue && !st.done && st.fireAt == NEVER) {
-            st.fireAt = nowMs_ + d.afterMs;
-            st.done = d.once;
-        }
-        st.wasTrue = now;
-    }
-}
-
 RunSummary Runner::Run()
 {
     Start();
@@ -554,7 +451,7 @@ RunSummary Runner::Run()
         const FrameState f = Snapshot();
         observer_.Show(f);
         checks_.Check(f, nowMs_, from, locationM_, arrived_);
-        WatchConditions(f);
+        schedule_.Watch(f, nowMs_);
         for (RunSink* sink : sinks_)
             sink->OnFrame(f);
         TurnSounds();
