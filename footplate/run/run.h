@@ -11,15 +11,18 @@
 **      stop points, aspects changed), the stations, signals and limits passed;
 **   3. SendBeacons: every beacon the train's front passed, in the order passed;
 **   4. ReleaseKeys: every held key whose time has come goes up, in the order
-**      pressed, the scripted driver's and the automatic driver's alike;
+**      pressed, the scripted driver's and the automatic driver's alike (one
+**      queue, the Schedule's);
 **   5. DriveAuto: the automatic driver's actions;
-**   6. ApplyDriver: the scripted driver's actions now due, in file order;
+**   6. ApplyDriver: the scripted driver's actions the Schedule has due, in
+**      file order;
 **   7. SendSignal (on a route): SetSignal when the aspect has changed;
 **   8. Elapse, with the host's own arrays;
 **   9. Snapshot: the frame as Elapse left it, which the rest of the frame
-**      reads: ShowHandles and ShowChannels (the changes as events),
-**      CheckExpectations (those now due) and WatchConditions (the driver's
-**      "when"), then every sink's OnFrame;
+**      reads: the Observer (observer.h) turns its changes into events, the
+**      Checks (checks.h) check the expectations now due, the Schedule
+**      (schedule.h) watches the driver's "when" conditions, then every
+**      sink's OnFrame;
 **  10. TurnSounds: every play-once (1) in the sound array turned into 2, as
 **      the simulator does.
 ** The driver's handles reach the plug-in only when they change; the output
