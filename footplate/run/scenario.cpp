@@ -59,6 +59,12 @@ std::vector<std::string> TriggerNames(bool driver)
     return names;
 }
 const std::vector<std::string> TRIGGER_FIELDS = TriggerNames(true);
+/* The trigger a known trigger field names. */
+Trigger TriggerNamed(const std::string& name)
+{
+    return std::find_if(std::begin(TRIGGERS), std::end(TRIGGERS), [&](const TriggerWord& w) { return name == w.name; })
+        ->trigger;
+}
 
 /* How an action's value is written. */
 enum class ActionValue {
@@ -232,7 +238,7 @@ private:
     static std::string Name(const toml::key& key) { return RestoreCodePoints(key.str()); }
     const toml::table& Table(const toml::node& node, const std::string& field) const;
     int64_t Milliseconds(const toml::node& node, const std::string& field) const;
-    int64_t AtTime(const toml::node& node, const std::string& why) const;
+    void TimeOrPlace(const toml::node& node, Trigger trigger, bool driver, int64_t& atMs, double& atM) const;
     int32_t Named(const toml::node& node, const std::string& field, const NamedValue* table, size_t count,
                   int64_t lo, int64_t hi) const;
     int32_t Notch(const toml::node& node, const std::string& field, bool brake) const;
@@ -362,14 +368,19 @@ const toml::table& Reader::Table(const toml::node& node, const std::string& fiel
     return *t;
 }
 
-/* An "at_s" within the run; after its end it is an error, with the words why. */
-int64_t Reader::AtTime(const toml::node& node, const std::string& why) const
+/* An "at_s" (within the run) or "at_m" trigger's value, into atMs or atM. A driver's place must be one
+   the train can pass: not where it stands at the start. */
+void Reader::TimeOrPlace(const toml::node& node, Trigger trigger, bool driver, int64_t& atMs, double& atM) const
 {
-    const int64_t ms = Milliseconds(node, "at_s");
-    if (ms > s_.durationMs)
-        Fail(node, "\"at_s\" " + Shortest(ms / 1000.0) + " is after the run's end (duration_s " +
-                       Shortest(s_.durationMs / 1000.0) + ")" + why);
-    return ms;
+    const std::string never = driver ? "the driver would never do this" : "";
+    if (trigger == Trigger::AtPlace) {
+        atM = driver ? NotAtStart(node, never) : Number(node, "at_m");
+        return;
+    }
+    atMs = Milliseconds(node, "at_s");
+    if (atMs > s_.durationMs)
+        Fail(node, "\"at_s\" " + Shortest(atMs / 1000.0) + " is after the run's end (duration_s " +
+                       Shortest(s_.durationMs / 1000.0) + ")" + (driver ? ": " + never : ""));
 }
 
 int64_t Reader::Milliseconds(const toml::node& node, const std::string& field) const
@@ -759,14 +770,10 @@ void Reader::ReadDriver(const toml::table& t)
 void Reader::DriverTrigger(const toml::table& t, const std::string& trigger, DriverEntry& d)
 {
     const toml::node& tn = *t.get(trigger);
-    if (trigger == "at_s") {
-        d.trigger = Trigger::AtTime;
-        d.atMs = AtTime(tn, ": the driver would never do this");
-    } else if (trigger == "at_m") {
-        d.trigger = Trigger::AtPlace;
-        d.atM = NotAtStart(tn, "the driver would never do this");
+    d.trigger = TriggerNamed(trigger);
+    if (d.trigger == Trigger::AtTime || d.trigger == Trigger::AtPlace) {
+        TimeOrPlace(tn, d.trigger, true, d.atMs, d.atM);
     } else {
-        d.trigger = Trigger::When;
         const toml::table& w = Table(tn, "when");
         CheckFields(w, ConditionFieldNames(), " in a \"when\" condition");
         if (w.empty())
@@ -860,14 +867,10 @@ void Reader::ReadExpect(const toml::table& t)
     if (!checks)
         Fail(t, "an expectation needs something to check: " + Listed(ConditionFieldNames(), false));
     const toml::node& tn = *t.get(trigger);
-    if (trigger == "at_s") {
-        e.trigger = Trigger::AtTime;
-        e.atMs = AtTime(tn, "");
-    } else if (trigger == "at_m") {
-        e.trigger = Trigger::AtPlace;
-        e.atM = Number(tn, "at_m");
-    } else if (trigger == "at_station") {
-        e.trigger = Trigger::AtStation;
+    e.trigger = TriggerNamed(trigger);
+    if (e.trigger == Trigger::AtTime || e.trigger == Trigger::AtPlace) {
+        TimeOrPlace(tn, e.trigger, false, e.atMs, e.atM);
+    } else if (e.trigger == Trigger::AtStation) {
         const std::string name = String(tn, "at_station");
         if (s_.routeName.empty())
             Fail(tn, "\"at_station\" names a station of the route: the scenario needs [route] file = \"...\"");
@@ -881,7 +884,6 @@ void Reader::ReadExpect(const toml::table& t)
         if (!s_.route.stations[e.station].stops)
             Fail(tn, "the train passes " + Quote(name) + " without stopping: it never stands there");
     } else {
-        e.trigger = Trigger::During;
         auto a = tn.as_array();
         if (!a || a->size() != 2)
             Fail(tn, "\"during\" takes [from_s, to_s]");
