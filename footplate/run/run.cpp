@@ -1,20 +1,23 @@
 /*
-** The frame loop of a scripted run and the motion model under it.
+** The frame loop of a scripted run and the motion model under it. The loop
+** owns the train (its motion, the beacons and landmarks it passes, the line
+** under it) and hands the rest to its parts: the schedule of the scripted
+** driver and the held keys, the automatic driver, the checks and the
+** observer.
 **
 ** Nothing is allocated or formatted in a frame in which nothing changed: the
-** previous output handles and the previous values of the fitted channels are
-** kept, and an event is made only for a difference.
+** observer keeps what it last showed, and an event is made only for a
+** difference.
 */
 #include "run.h"
 
 #include "auto_driver.h"
 #include "beacon_meaning.h"
 #include "checks.h"
-#include "observer.h"
-#include "schedule.h"
-#include "conditions.h"
 #include "line.h"
+#include "observer.h"
 #include "place_cursor.h"
+#include "schedule.h"
 #include "common/error.h"
 #include "common/files.h"
 #include "common/numbers.h"
