@@ -37,6 +37,14 @@
 **                  of 32 MiB of lines of 999 characters that match no key,
 **                  with its peak memory; and footplate run of a
 **                  minute with 10,000 and with 100,000 driver entries at_s
+**   route frames   footplate run of 10,000 frames with the automatic driver
+**                  from Ashby, over the example route and over the same route
+**                  lengthened to 20,000 sections (with a station every 10 km
+**                  and a limit every km beyond the example's end): ns a frame,
+**                  timed from the end of the first frame to the end of the
+**                  last, so that reading the route is not counted; the
+**                  ratio of the two shows whether a frame's cost grows with
+**                  the route
 **   route          ReadRoute over a generated route of 100,000 commands in
 **                  each format (beacons, signals, stations, limits, rain,
 **                  and the structures and curves a reader passes over), in ms
@@ -52,6 +60,8 @@
 #include "confload.h"
 #include "plugin_host.h"
 #include "route.h"
+#include "run/run.h"
+#include "run/scenario.h"
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -62,6 +72,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <fstream>
@@ -122,6 +133,11 @@ const int HOUR_GAP_M = 300;
 /* Commands of the generated routes, and how far apart their places are (m). */
 const int ROUTE_COMMANDS = 100000;
 const int ROUTE_STEP_M = 25;
+/* The route frames: frames of each run (20 ms each), the sections of the lengthened route, and how
+   far apart its added signals are (m). */
+const int ROUTE_FRAMES = 10000;
+const int LONG_ROUTE_SECTIONS = 20000;
+const int LONG_ROUTE_SIGNAL_M = 250;
 
 /* A build of a plug-in under test. */
 struct Plugin {
@@ -300,7 +316,7 @@ private:
 };
 
 /* What each registered benchmark measures, for the table. */
-enum class Measure { Steady, Worst, Initialize, Hour, HourTraced, HourAlone, Check, FolderCheck, Entries, Route };
+enum class Measure { Steady, Worst, Initialize, Hour, HourTraced, HourAlone, Check, FolderCheck, Entries, Route, RouteFrames };
 
 struct Entry {
     Measure     measure;
@@ -656,6 +672,82 @@ void RouteReads(benchmark::State& s, const Plugin&, const Config& route)
     }
 }
 
+/* The example route lengthened to LONG_ROUTE_SECTIONS sections: the example as it is, then beyond its
+   end a signal every LONG_ROUTE_SIGNAL_M, a limit every km and a station every 10 km. */
+std::string LongRoute(const std::string& example)
+{
+    std::ostringstream t;
+    t << example;
+    const int sectionsBefore = 8;
+    const int begin = 5000;
+    for (int k = 0; k < LONG_ROUTE_SECTIONS - sectionsBefore; ++k) {
+        const int at = begin + k * LONG_ROUTE_SIGNAL_M;
+        t << at << ", .Beacon 44000;0;1;0, .Sig 4";
+        if (at % 1000 == 0)
+            t << ", .Limit " << (at % 2000 == 0 ? 100 : 80);
+        if (at % 10000 == 0)
+            t << ", .Sta S" << at << ";;;;L;0, .Stop 0;5;5;0";
+        t << "\n";
+    }
+    return t.str();
+}
+
+/* The run of the emu driven automatically from Ashby over a route for ROUTE_FRAMES frames after the first. */
+std::string RouteFramesScenario(const fs::path& route)
+{
+    std::ostringstream t;
+    t << "[train]\nconfig = '" << FOOTPLATE_SOURCE_DIR << "/examples/emu/ATS.cfg'\nbrake_notches = 7\n"
+      << "power_notches = 4\nstart = \"service\"\nacceleration = 3.0\ndeceleration = 3.5\n"
+      << "[run]\nframe_ms = 20\nduration_s = " << ROUTE_FRAMES * 20 / 1000.0
+      << "\nstart_clock = \"07:59:50\"\nstart_location_m = 200.0\n"
+      << "[route]\nfile = '" << route.string() << "'\n[[driver]]\nmode = \"auto\"\n";
+    return t.str();
+}
+
+/* The time from the end of a run's first frame to the end of its last: the frames alone, without the
+   reading of the route or the loading of the plug-in. */
+class FrameClock : public footplate::RunSink {
+public:
+    void Begin(const footplate::RunInfo&) override {}
+    void OnEvent(const footplate::Event&) override {}
+    void OnFrame(const footplate::FrameState& f) override
+    {
+        last_ = std::chrono::steady_clock::now();
+        if (f.frame == 0)
+            first_ = last_;
+    }
+    void End(const footplate::RunSummary&) override {}
+    double Seconds() const { return std::chrono::duration<double>(last_ - first_).count(); }
+
+private:
+    std::chrono::steady_clock::time_point first_, last_;
+};
+
+/* ROUTE_FRAMES frames of the run over a route, the scenario read once beforehand. */
+void RouteFrameRuns(benchmark::State& s, const Plugin& plugin, const Config& route)
+{
+    char folderName[] = "/tmp/footplate-route-frames-XXXXXX";
+    if (mkdtemp(folderName) == nullptr) {
+        s.SkipWithError("cannot make a folder for the scenario");
+        return;
+    }
+    const fs::path file = fs::path(folderName) / "route.toml";
+    std::ofstream(file) << RouteFramesScenario(route.file);
+    try {
+        const footplate::Scenario scenario = footplate::ReadScenario(file.string(), {});
+        FrameClock clock;
+        for (auto _ : s) {
+            footplate::RunScenario(scenario, plugin.library, plugin.library.string(), {&clock}, false);
+            s.SetIterationTime(clock.Seconds());
+        }
+    } catch (const footplate::Error& e) {
+        s.SkipWithError(e.what());
+    }
+    s.counters["frames"] = benchmark::Counter(ROUTE_FRAMES);
+    std::error_code ec;
+    fs::remove_all(folderName, ec);
+}
+
 std::string BenchmarkName(Measure m, const std::string& plugin, const std::string& config)
 {
     const char* kind = m == Measure::Steady       ? "frame/steady"
@@ -667,7 +759,8 @@ std::string BenchmarkName(Measure m, const std::string& plugin, const std::strin
                        : m == Measure::Check      ? "check"
                        : m == Measure::FolderCheck ? "check/folder"
                        : m == Measure::Entries    ? "entries"
-                                                  : "route";
+                       : m == Measure::Route      ? "route"
+                                                  : "route-frames";
     return std::string(kind) + "/" + plugin + "/" + config;
 }
 
@@ -870,6 +963,17 @@ void PrintTable(const std::vector<Plugin>& plugins, const std::vector<Config>& f
             continue;
         std::printf("%-40s %10.1f %10.2f\n", format, e->perFrame / 1000, ROUTE_COMMANDS / e->perFrame);
     }
+    const Entry* exampleFrames = Find(Measure::RouteFrames, "ours", "example");
+    const Entry* longFrames = Find(Measure::RouteFrames, "ours", "20,000 sections");
+    if (exampleFrames != nullptr || longFrames != nullptr) {
+        std::printf("\n%-40s %10s %10s\n", "footplate run over a route (ns)", "frame", "x example");
+        for (const Entry* e : {exampleFrames, longFrames})
+            if (e != nullptr) {
+                std::printf("%-40s %10.0f", ("route " + e->config).c_str(), e->perFrame);
+                Cell(exampleFrames, " %10.2f", exampleFrames ? e->perFrame / exampleFrames->perFrame : 0);
+                std::printf("\n");
+            }
+    }
     if (!OpenBveTable().empty()) {
         std::printf("\n%-40s %10s %10s %10s %10s %10s\n", "openBVE adapter under Mono (ns)", "frame", "adapter",
                     "host", "direct", "added");
@@ -1047,6 +1151,16 @@ int main(int argc, char** argv)
         std::ofstream(file) << GeneratedRoute(format);
         Register(Measure::Route, plugins[1], Config{format, true, "", file}, RouteReads)
             ->Unit(benchmark::kMillisecond);
+    }
+
+    {
+        const fs::path example = FOOTPLATE_SOURCE_DIR "/examples/routes/ashby-brockwell.csv";
+        const fs::path lengthened = fs::path(routeFolder) / "long.csv";
+        std::ofstream(lengthened) << LongRoute(ReadFile(example));
+        for (const Config& c : {Config{"example", true, "", example}, Config{"20,000 sections", true, "", lengthened}})
+            Register(Measure::RouteFrames, plugins[1], c, RouteFrameRuns)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
     }
 
     TableReporter reporter(!runsFile.is_open() && isatty(STDOUT_FILENO));

@@ -37,7 +37,7 @@ double KmhToMs(double kmh) { return kmh / 3.6; }
 
 } // namespace
 
-AutoDriving::AutoDriving(const Scenario& s, const Line& line) : s_(s), line_(line)
+AutoDriving::AutoDriving(const Scenario& s, const Line& line) : s_(s), line_(line), lastLocationM_(s.startLocationM)
 {
     auto fit = [&](Prompt& p, const char* channel, bool sound, const char* key) {
         try {
@@ -81,6 +81,11 @@ double AutoDriving::PlanRate() const
     return s_.deceleration * s_.autoDriver.serviceNotch / s_.brakeNotches + s_.resistance;
 }
 
+double AutoDriving::FullServiceRate() const
+{
+    return s_.deceleration + s_.resistance;
+}
+
 /* The least service notch that slows the train by rateKmhS, km/h per s; 0 when coasting does. */
 int32_t AutoDriving::NotchFor(double rateKmhS) const
 {
@@ -110,62 +115,89 @@ void AutoDriving::Handles(int32_t brake, int32_t power, const DriverView& v, std
     }
 }
 
+/* The rate of braking, km/h per s, that slows the train from speedKmh to kmh in dM metres; any rate at
+   all when the place is already reached. */
+double RateToSlow(double speedKmh, double kmh, double dM)
+{
+    if (dM <= 0)
+        return 1e9;
+    return (KmhToMs(speedKmh) * KmhToMs(speedKmh) - KmhToMs(kmh) * KmhToMs(kmh)) / (2 * dM) * 3.6;
+}
+
 std::vector<AutoAction> AutoDriving::Decide(const DriverView& v)
 {
     std::vector<AutoAction> out;
     Watch(aws_, ignoreAws_, v, out);
     Watch(vigilance_, ignoreVigilance_, v, out);
-    const AutoDriver& cfg = s_.autoDriver;
-    const std::vector<StationState>& stations = line_.stations();
-    const double dtS = s_.frameMs / 1000.0;
-
+    if (!passedAtDanger_ && v.locationM > lastLocationM_) {
+        const std::vector<RouteSection>& sections = line_.route().sections;
+        for (auto it = line_.SectionsAfter(lastLocationM_); it != sections.end() && it->atM <= v.locationM; ++it)
+            passedAtDanger_ = passedAtDanger_ || line_.Aspect(it->index) == 0;
+    }
+    lastLocationM_ = v.locationM;
+    if (passedAtDanger_) {
+        /* Past a signal at danger: the train is stopped at once and goes no farther. */
+        Handles(s_.brakeNotches + 1, 0, v, out);
+        return out;
+    }
     switch (phase_) {
-    case Phase::Starting:
-        /* The driver takes the reverser forward, then drives. */
-        if (v.nowMs >= cfg.reactionMs) {
-            if (v.reverser != 1)
-                out.push_back({ActionKind::Reverser, 1, "driver reverser 1 (auto)"});
-            phase_ = Phase::Running;
-        }
-        return out;
-    case Phase::Done:
-        Handles(s_.brakeNotches, 0, v, out);
-        return out;
-    case Phase::Standing: {
-        const StationState& st = stations[standing_];
-        const RouteStation& station = *st.station;
-        Handles(s_.brakeNotches, 0, v, out);
-        if (v.nowMs >= doorsAt_) {
-            doorsAt_ = INT64_MAX;
-            if (!doorsOpen_) {
-                doorsOpen_ = true;
-                const char* side = station.doors == DOORS_LEFT ? "left" : station.doors == DOORS_RIGHT ? "right" : "both";
-                out.push_back({ActionKind::Doors, 1, std::string("driver doors open (") + side + ", auto)"});
-            } else {
-                doorsOpen_ = false;
-                out.push_back({ActionKind::Doors, 0, "driver doors close (auto)"});
-                departAt_ = v.nowMs + cfg.reactionMs;
-            }
-        }
-        if (station.terminal)
-            return out;
-        const bool due = v.clockS >= standSinceS_ + station.standS &&
-                         (!station.departureS || v.clockS >= *station.departureS);
-        if (doorsOpen_ && doorsAt_ == INT64_MAX && due && v.nowMs >= doorsOpenedMs_ + cfg.dwellMs)
-            doorsAt_ = v.nowMs;   /* closes at once: the driver has watched the time */
-        if (!doorsOpen_ && departAt_ == INT64_MAX && doorsAt_ == INT64_MAX && due)
-            departAt_ = v.nowMs;
-        if (v.nowMs >= departAt_) {
-            departAt_ = INT64_MAX;
-            phase_ = Phase::Running;
-            ++nextStation_;
-        }
-        return out;
+    case Phase::Starting: StartUp(v, out); break;
+    case Phase::Done: Handles(s_.brakeNotches, 0, v, out); break;
+    case Phase::Standing: Stand(v, out); break;
+    case Phase::Running:
+        if (!Arrived(v, out))
+            Drive(v, out);
+        break;
     }
-    case Phase::Running: break;
-    }
+    return out;
+}
 
-    /* Come to stand at the next station's stop point: the stand begins. */
+void AutoDriving::StartUp(const DriverView& v, std::vector<AutoAction>& out)
+{
+    /* The driver takes the reverser forward, then drives. */
+    if (v.nowMs >= s_.autoDriver.reactionMs) {
+        if (v.reverser != 1)
+            out.push_back({ActionKind::Reverser, 1, "driver reverser 1 (auto)"});
+        phase_ = Phase::Running;
+    }
+}
+
+/* At a station: the doors opened, closed when due, and the train away at the departure time. */
+void AutoDriving::Stand(const DriverView& v, std::vector<AutoAction>& out)
+{
+    const AutoDriver& cfg = s_.autoDriver;
+    const RouteStation& station = *line_.stations()[standing_].station;
+    Handles(s_.brakeNotches, 0, v, out);
+    if (v.nowMs >= doorsAt_) {
+        doorsAt_ = INT64_MAX;
+        if (!doorsOpen_) {
+            doorsOpen_ = true;
+            const char* side = station.doors == DOORS_LEFT ? "left" : station.doors == DOORS_RIGHT ? "right" : "both";
+            out.push_back({ActionKind::Doors, 1, std::string("driver doors open (") + side + ", auto)"});
+        } else {
+            doorsOpen_ = false;
+            out.push_back({ActionKind::Doors, 0, "driver doors close (auto)"});
+            departAt_ = v.nowMs + cfg.reactionMs;
+        }
+    }
+    if (station.terminal)
+        return;
+    const bool due = v.clockS >= standSinceS_ + station.standS && (!station.departureS || v.clockS >= *station.departureS);
+    if (doorsOpen_ && doorsAt_ == INT64_MAX && due && v.nowMs >= doorsOpenedMs_ + cfg.dwellMs)
+        doorsAt_ = v.nowMs;   /* closes at once: the driver has watched the time */
+    if (!doorsOpen_ && departAt_ == INT64_MAX && doorsAt_ == INT64_MAX && due)
+        departAt_ = v.nowMs;
+    if (v.nowMs >= departAt_) {
+        departAt_ = INT64_MAX;
+        phase_ = Phase::Running;
+        ++nextStation_;
+    }
+}
+
+/* Come to stand at the next station's stop point: the stand begins. Passes over the stations behind. */
+bool AutoDriving::Arrived(const DriverView& v, std::vector<AutoAction>& out)
+{
+    const std::vector<StationState>& stations = line_.stations();
     while (nextStation_ < stations.size()) {
         const StationState& st = stations[nextStation_];
         if (st.stop != nullptr && st.stood && Line::StandsAt(*st.stop, v.locationM, v.speedKmh)) {
@@ -174,12 +206,12 @@ std::vector<AutoAction> AutoDriving::Decide(const DriverView& v)
             standSinceS_ = v.clockS;
             Handles(s_.brakeNotches, 0, v, out);
             if (st.station->doors != DOORS_NONE) {
-                doorsAt_ = v.nowMs + cfg.reactionMs;
+                doorsAt_ = v.nowMs + s_.autoDriver.reactionMs;
                 doorsOpenedMs_ = doorsAt_;
             }
             if (st.station->terminal && st.station->doors == DOORS_NONE)
                 phase_ = Phase::Done;
-            return out;
+            return true;
         }
         /* A station passed, or one this train does not stop at, is behind the driver. */
         if (st.stop == nullptr || v.locationM > st.stop->atM + st.stop->forwardM)
@@ -187,16 +219,25 @@ std::vector<AutoAction> AutoDriving::Decide(const DriverView& v)
         else
             break;
     }
+    return false;
+}
 
+/* On the move: braking for what lies ahead, else power to the line speed. */
+void AutoDriving::Drive(const DriverView& v, std::vector<AutoAction>& out)
+{
+    const AutoDriver& cfg = s_.autoDriver;
+    const std::vector<StationState>& stations = line_.stations();
+    const double dtS = s_.frameMs / 1000.0;
     /* The host gives the train one car. */
     const double limit = line_.LimitOver(v.locationM - s_.carLengthM, v.locationM);
     double cruise = std::max(0.0, (limit > 0 ? limit : NO_LIMIT_KMH) - cfg.marginKmh);
     const double speed = std::fabs(v.speedKmh);
+    const double travelM = speed / 3.6 * dtS;   /* a frame of travel before the brake acts */
     /* What the targets ahead ask: the rate of braking needed, km/h per s, and whether a stop is near. */
     double needed = 0;
     bool holdAtStop = false;
     auto target = [&](double atM, double kmh, double holdWithinM) {
-        const double d = atM - v.locationM - speed / 3.6 * dtS;   /* a frame of travel before the brake acts */
+        const double d = atM - v.locationM - travelM;
         if (kmh <= 0 && d <= holdWithinM && speed < 1.0) {
             holdAtStop = true;
             return;
@@ -207,14 +248,15 @@ std::vector<AutoAction> AutoDriving::Decide(const DriverView& v)
         }
         if (speed <= kmh)
             return;
-        const double rate = d <= 0 ? 1e9 : (KmhToMs(speed) * KmhToMs(speed) - KmhToMs(kmh) * KmhToMs(kmh)) / (2 * d) * 3.6;
-        needed = std::max(needed, rate);
+        needed = std::max(needed, RateToSlow(speed, kmh, d));
     };
-    for (const RouteLimit& l : line_.route().limits) {
-        if (l.atM <= v.locationM || (l.kmh > 0 && l.kmh >= limit && limit > 0))
-            continue;
+    const std::vector<RouteLimit>& limits = line_.route().limits;
+    for (auto it = line_.LimitsAfter(v.locationM); it != limits.end(); ++it) {
+        const RouteLimit& l = *it;
         if (l.atM > v.locationM + LOOKAHEAD_M)
             break;
+        if (l.kmh > 0 && l.kmh >= limit && limit > 0)
+            continue;
         target(l.atM - LIMIT_LEAD_M, std::max(0.0, (l.kmh > 0 ? l.kmh : NO_LIMIT_KMH) - cfg.marginKmh), 0);
     }
     double stationM = INFINITY;     /* the next stop point */
@@ -222,14 +264,16 @@ std::vector<AutoAction> AutoDriving::Decide(const DriverView& v)
         stationM = stations[nextStation_].stop->atM;
         target(stationM, 0, 0.5);
     }
-    for (const RouteSection& section : line_.route().sections) {
-        if (section.atM <= v.locationM)
-            continue;
+    double dangerRate = 0;          /* what stopping at the signal at danger itself needs, km/h per s */
+    const std::vector<RouteSection>& sections = line_.route().sections;
+    for (auto it = line_.SectionsAfter(v.locationM); it != sections.end(); ++it) {
+        const RouteSection& section = *it;
         if (section.atM > v.locationM + LOOKAHEAD_M)
             break;
         if (line_.Aspect(section.index) == 0) {
             /* Standing, the driver waits for a signal at danger in sight, unless a platform comes first. */
             target(section.atM - SIGNAL_SHORT_M, 0, stationM < section.atM ? 0.5 : IN_SIGHT_M);
+            dangerRate = RateToSlow(speed, 0, section.atM - v.locationM - travelM);
             break;
         }
     }
@@ -237,8 +281,16 @@ std::vector<AutoAction> AutoDriving::Decide(const DriverView& v)
     if (holdAtStop) {
         braking_ = false;
         Handles(s_.brakeNotches, 0, v, out);
-        return out;
+        return;
     }
+    /* A signal at danger the full service brake cannot stop at: the emergency brake, until the train stands. */
+    if (speed > 0 && (emergency_ || dangerRate > FullServiceRate())) {
+        emergency_ = true;
+        braking_ = true;
+        Handles(s_.brakeNotches + 1, 0, v, out);
+        return;
+    }
+    emergency_ = false;
     /* Braking begins when a target needs the planned rate, and then follows the target down. */
     if (needed >= PlanRate())
         braking_ = true;
@@ -246,7 +298,7 @@ std::vector<AutoAction> AutoDriving::Decide(const DriverView& v)
         braking_ = false;
     if (braking_) {
         Handles(NotchFor(needed), 0, v, out);
-        return out;
+        return;
     }
     /* Power up to the speed, then coast until it has fallen a little: no hunting notch by notch. */
     int32_t brake = 0, power = 0;
@@ -259,7 +311,6 @@ std::vector<AutoAction> AutoDriving::Decide(const DriverView& v)
     else if (speed > cruise + BRAKE_ABOVE_KMH)
         brake = 1;
     Handles(brake, power, v, out);
-    return out;
 }
 
 } // namespace footplate

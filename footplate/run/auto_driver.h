@@ -13,6 +13,9 @@
 **     station's side, closes them when the doors have stood open its dwell
 **     (and the station's stand) and the departure time has come, and leaves;
 **     at the end of the journey it stands.
+**   - A signal at danger that the full service brake cannot stop the train
+**     at, it stops at with the emergency brake; past a signal at danger, it
+**     makes an emergency application and never moves on.
 **   - It answers each AWS warning (the AWS horn) and each vigilance prompt
 **     (the vigilance lamp) after its reaction time, unless told to ignore it.
 **
@@ -72,7 +75,12 @@ private:
         int64_t answerAt = INT64_MAX;
     };
     void Watch(Prompt& p, bool ignored, const DriverView& v, std::vector<AutoAction>& out);
+    void StartUp(const DriverView& v, std::vector<AutoAction>& out);
+    void Stand(const DriverView& v, std::vector<AutoAction>& out);
+    bool Arrived(const DriverView& v, std::vector<AutoAction>& out);
+    void Drive(const DriverView& v, std::vector<AutoAction>& out);
     double PlanRate() const;        /* km/h per s the driver plans to brake at */
+    double FullServiceRate() const; /* km/h per s at the full service brake */
     int32_t NotchFor(double rateKmhS) const;
     void Handles(int32_t brake, int32_t power, const DriverView& v, std::vector<AutoAction>& out);
 
@@ -91,6 +99,9 @@ private:
     int64_t doorsOpenedMs_ = 0;     /* ms at which the doors opened */
     int64_t departAt_ = INT64_MAX;  /* ms at which the driver takes power again */
     bool   braking_ = false;        /* braking for a target, so it keeps braking to it */
+    bool   emergency_ = false;      /* the emergency brake for a signal at danger, until the train stands */
+    double lastLocationM_;          /* the train's front at the last Decide, m */
+    bool   passedAtDanger_ = false; /* the train has passed a signal at danger: it goes no farther */
 };
 
 } // namespace footplate

@@ -6,7 +6,10 @@
 
 #include "beacons.h"
 #include "confload.h"
+#include "common/numbers.h"
 #include "fitting.h"
+
+#include <cmath>
 
 namespace footplate {
 
@@ -42,6 +45,42 @@ std::string BeaconTypeName(int32_t type)
         if (b.type == type)
             return b.name;
     return std::to_string(type);
+}
+
+std::string BeaconText(const BeaconPassed& b)
+{
+    const std::string name = BeaconTypeName(b.type), number = std::to_string(b.type);
+    std::string text = "beacon " + (name == number ? number : name + " (" + number + ")") + " signal " +
+                       std::to_string(b.signal) + " data " + std::to_string(b.data);
+    if (!b.ofRoute)
+        return text;
+    return text + (b.section == NEXT_STOP_ASPECT ? ", no section ahead at danger"
+                                                 : ", section " + std::to_string(b.section) + " in " +
+                                                       Fixed(b.distanceM, 1) + " m");
+}
+
+std::string StationLabel(const RouteMet& m)
+{
+    return m.station + (m.passes ? " (passed)" : "");
+}
+
+std::string RouteText(const RouteMet& m)
+{
+    switch (m.mark) {
+    case MARK_STATION: return "station " + StationLabel(m);
+    case MARK_LIMIT: return m.kmh > 0 ? "limit " + Shortest(m.kmh) + " km/h" : "limit lifted";
+    case MARK_STAND:
+        return "stands at " + m.station + ", " + Fixed(std::fabs(m.offM), 1) + " m " +
+               (m.offM < 0 ? "short of" : "beyond") + " the stop point";
+    case MARK_ASPECT:
+        return "signal of section " + std::to_string(m.section) + " now shows " + std::to_string(m.aspect);
+    case MARK_SIGNAL:
+    case MARK_PASSED_AT_DANGER: break;
+    }
+    std::string text = "signal, section " + std::to_string(m.section) + ", shows " + std::to_string(m.aspect);
+    if (m.mark == MARK_PASSED_AT_DANGER)
+        text += ": PASSED AT DANGER, the signal at " + Fixed(m.atM, 1) + " m, at " + Fixed(m.kmh, 1) + " km/h";
+    return text;
 }
 
 } // namespace footplate

@@ -10,6 +10,7 @@
 #define FOOTPLATE_EVENTS_H
 
 #include "atsplugin.h"
+#include "route/route.h"
 #include "twin/causes.h"
 
 #include <cstdint>
@@ -61,13 +62,36 @@ struct FrameState {
 enum class EventKind {
     Output,          /* output handles changed, or who holds them: "brake 9 (driver 4): AWS; power 0 (driver 4): doors" */
     Driver,          /* a driver action applied: text "press AWSAckn.key (0)" */
-    Beacon,          /* a beacon passed: text "beacon aws (44000) signal 1 data 0" */
+    Beacon,          /* a beacon passed: beacon; text "beacon aws (44000) signal 1 data 0" */
     Route,           /* a station, signal or limit of the route passed, a stand at a stop, an aspect changed:
-                        value the RouteMark; text "station Ashby", "signal 2 (section 2) shows 4" */
+                        route; text "station Ashby", "signal, section 2, shows 4" */
     Panel,           /* a fitted panel element changed: channel, value */
     Sound,           /* a fitted sound command changed: channel, value */
     ExpectPassed,    /* an expectation held: text says which */
     ExpectFailed,    /* an expectation failed: text says expected and seen */
+};
+
+/* A beacon passed: what was sent. */
+struct BeaconPassed {
+    int32_t type = 0, signal = 0, data = 0;
+    bool    ofRoute = false;       /* the route's (it reports a section), not the scenario's own */
+    int     section = 0;           /* ofRoute: the section it reports, or NEXT_STOP_ASPECT: none ahead at danger */
+    double  distanceM = 0;         /* ofRoute: m to that section's start */
+};
+
+/* What a Route event marks; MARK_PASSED_AT_DANGER, a signal the train passed, forward, showing danger. */
+enum RouteMark : int32_t { MARK_STATION, MARK_SIGNAL, MARK_LIMIT, MARK_STAND, MARK_ASPECT, MARK_PASSED_AT_DANGER };
+
+/* A station, signal or limit of the route as the train meets it. */
+struct RouteMet {
+    RouteMark   mark = MARK_STATION;
+    std::string station;           /* STATION and STAND: its name */
+    bool        passes = false;    /* STATION: the train does not stop there */
+    int         section = 0;       /* SIGNAL, ASPECT, PASSED_AT_DANGER: the section the signal begins */
+    int32_t     aspect = 0;        /* SIGNAL, ASPECT, PASSED_AT_DANGER: what it shows */
+    double      kmh = 0;           /* LIMIT: the limit, 0 lifted; PASSED_AT_DANGER: the train's speed */
+    double      atM = 0;           /* LIMIT, SIGNAL, PASSED_AT_DANGER: the post's or signal's place, m */
+    double      offM = 0;          /* STAND: from the stop point, m; below 0 short of it */
 };
 
 struct Event {
@@ -77,15 +101,14 @@ struct Event {
     double      speedKmh;     /* km/h */
     std::string text;         /* the log line's words after time, place and speed */
     int         channel = -1; /* Panel and Sound: the index into RunInfo::channels */
-    int32_t     value = 0;    /* Panel and Sound: the new value; Beacon: the beacon type */
+    int32_t     value = 0;    /* Panel and Sound: the new value */
     int         line = 0;     /* Driver, Beacon, ExpectPassed, ExpectFailed: the scenario line */
     std::string expected;     /* ExpectFailed: what was expected ("brake 9, AWSAlrm.wav stop") */
     std::string seen;         /* ExpectFailed: what was seen, field for field ("brake 4, AWSAlrm.wav loop") */
     std::string label;        /* Beacon: its name and what it meant as passed ("AWS, signal 0: warning") */
+    BeaconPassed beacon;      /* Beacon */
+    RouteMet    route;        /* Route */
 };
-
-/* What a Route event marks. */
-enum RouteMark : int32_t { MARK_STATION, MARK_SIGNAL, MARK_LIMIT, MARK_STAND, MARK_ASPECT };
 
 /* How a run ended. */
 struct RunSummary {
@@ -109,6 +132,12 @@ bool WindscreenStep(const Channel& channel);
 std::string WindscreenLeftOut(int64_t lines);
 /* A beacon type as the outputs name it: its name in the plug-in's table ("aws"), else its number. */
 std::string BeaconTypeName(int32_t type);
+/* A beacon passed, as the outputs show it: "beacon aws (44000) signal 1 data 0, section 2 in 180.0 m". */
+std::string BeaconText(const BeaconPassed& b);
+/* A station's name as the outputs label it: "Ashby", "Dunmore (passed)". */
+std::string StationLabel(const RouteMet& m);
+/* A station, signal or limit met, as the outputs show it: "station Ashby", "limit 60 km/h". */
+std::string RouteText(const RouteMet& m);
 
 class RunSink {
 public:

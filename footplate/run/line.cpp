@@ -20,6 +20,24 @@ constexpr int32_t RAIN_BEACON = 21;
 /* Below this speed a train stands, km/h. */
 constexpr double STANDING_KMH = 1e-9;
 
+/* When openBVE clears a station's held departure signal: the departure time less its lead, else the
+   arrival time, time of day in s. */
+std::optional<double> OpenBveDepartureDue(const RouteStation& station)
+{
+    if (station.departureS)
+        return *station.departureS - OPENBVE_DEPARTURE_LEAD_S;
+    return station.arrivalS;
+}
+
+/* Whether a value of the sorted list lies between from and to, either way round, ends included. */
+bool Crossed(const std::vector<double>& sorted, double from, double to)
+{
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), std::min(from, to));
+    return it != sorted.end() && *it <= std::max(from, to);
+}
+
+bool HoldActive(const SignalHold& h, int64_t nowMs) { return nowMs >= h.fromMs && nowMs < h.untilMs; }
+
 } // namespace
 
 Line::Line(const Scenario& s)
@@ -38,6 +56,23 @@ Line::Line(const Scenario& s)
         }
         stations_.push_back(st);
     }
+    for (size_t i = 0; i < stations_.size(); ++i)
+        if (const RouteStop* stop = stations_[i].stop) {
+            stops_.push_back(i);
+            widestBackwardM_ = std::max(widestBackwardM_, stop->backwardM);
+            widestForwardM_ = std::max(widestForwardM_, stop->forwardM);
+        }
+    std::stable_sort(stops_.begin(), stops_.end(),
+                     [&](size_t a, size_t b) { return stations_[a].stop->atM < stations_[b].stop->atM; });
+    for (const StationState& st : stations_)
+        if (st.heldSection >= 0 && host_->departure != DepartureRule::StoodAndDue) {
+            if (const std::optional<double> due = OpenBveDepartureDue(*st.station))
+                releaseTimesS_.push_back(*due);
+            releasePlacesM_.push_back(st.stop->atM - st.stop->backwardM);
+        }
+    std::sort(releaseTimesS_.begin(), releaseTimesS_.end());
+    std::sort(releasePlacesM_.begin(), releasePlacesM_.end());
+    holdActive_.assign(s.signals.size(), 0);
     Recompute(0);
     changed_.clear();
 }
@@ -51,17 +86,51 @@ bool Line::StandsAt(const RouteStop& stop, double locationM, double speedKmh)
 std::vector<size_t> Line::Update(int64_t nowMs, double clockS, double locationM, double speedKmh)
 {
     std::vector<size_t> arrived;
-    for (size_t i = 0; i < stations_.size(); ++i) {
-        StationState& st = stations_[i];
-        if (st.stop != nullptr && !st.stood && StandsAt(*st.stop, locationM, speedKmh)) {
-            st.stood = true;
-            st.stoodAtS = clockS;
-            arrived.push_back(i);
+    /* Only a standing train comes to stand at a stop point: the stops near it, found by place. */
+    if (std::fabs(speedKmh) < STANDING_KMH) {
+        const double nearest = locationM - widestForwardM_;
+        auto it = stops_.begin() + static_cast<std::ptrdiff_t>(stopCursor_.Seek(
+                                       stops_, [&](size_t i) { return stations_[i].stop->atM < nearest; }));
+        for (; it != stops_.end() && stations_[*it].stop->atM <= locationM + widestBackwardM_; ++it) {
+            StationState& st = stations_[*it];
+            if (!st.stood && StandsAt(*st.stop, locationM, speedKmh)) {
+                st.stood = true;
+                st.stoodAtS = clockS;
+                arrived.push_back(*it);
+            }
+        }
+        std::sort(arrived.begin(), arrived.end());
+    }
+    /* The aspects change only when what holds them does: a stand, a departure time come, a window of a
+       held signal opening or closing. */
+    bool holdsChanged = false;
+    for (size_t i : arrived)
+        if (stations_[i].heldSection >= 0) {
+            awaiting_.push_back(i);
+            holdsChanged = true;
+        }
+    if (host_->departure != DepartureRule::StoodAndDue) {
+        holdsChanged = holdsChanged || Crossed(releaseTimesS_, clockS_, clockS) ||
+                       Crossed(releasePlacesM_, frontM_, locationM);
+        awaiting_.clear(); /* openBVE's rule asks nothing of a stand */
+    }
+    for (auto it = awaiting_.begin(); it != awaiting_.end();) {
+        const std::optional<double>& departure = stations_[*it].station->departureS;
+        if (!departure || clockS >= *departure) {
+            it = awaiting_.erase(it);
+            holdsChanged = true;
+        } else {
+            ++it;
         }
     }
     clockS_ = clockS;
     frontM_ = locationM;
-    Recompute(nowMs);
+    for (size_t i = 0; i < holds_->size(); ++i)
+        holdsChanged = holdsChanged || HoldActive((*holds_)[i], nowMs) != (holdActive_[i] != 0);
+    if (holdsChanged)
+        Recompute(nowMs);
+    else
+        changed_.clear();
     return arrived;
 }
 
@@ -70,11 +139,8 @@ bool Line::DepartureHeld(const StationState& st) const
     const RouteStation& station = *st.station;
     if (host_->departure == DepartureRule::StoodAndDue)
         return !(st.stood && (!station.departureS || clockS_ >= *station.departureS));
-    /* openBVE: the departure time less its lead, else the arrival time; a station with neither holds by
-       place alone. */
-    std::optional<double> due = station.arrivalS;
-    if (station.departureS)
-        due = *station.departureS - OPENBVE_DEPARTURE_LEAD_S;
+    /* openBVE: a station with neither time holds by place alone. */
+    const std::optional<double> due = OpenBveDepartureDue(station);
     return (due && clockS_ < *due) || frontM_ < st.stop->atM - st.stop->backwardM;
 }
 
@@ -88,9 +154,12 @@ void Line::Recompute(int64_t nowMs)
     for (const StationState& st : stations_)
         if (st.heldSection >= 0 && DepartureHeld(st))
             held[static_cast<size_t>(st.heldSection)] = 0;
-    for (const SignalHold& h : *holds_)
-        if (nowMs >= h.fromMs && nowMs < h.untilMs)
+    for (size_t i = 0; i < holds_->size(); ++i) {
+        const SignalHold& h = (*holds_)[i];
+        holdActive_[i] = HoldActive(h, nowMs);
+        if (holdActive_[i])
             held[static_cast<size_t>(h.section)] = h.aspect;
+    }
 
     changed_.clear();
     /* From the route's end back: each section from the one ahead of it. */
@@ -126,10 +195,8 @@ void Line::Recompute(int64_t nowMs)
 
 int Line::SectionAt(double m) const
 {
-    const std::vector<RouteSection>& sections = route_->sections;
-    auto it = std::upper_bound(sections.begin(), sections.end(), m,
-                               [](double x, const RouteSection& s) { return x < s.atM; });
-    return it == sections.begin() ? 0 : static_cast<int>(it - sections.begin()) - 1;
+    const size_t after = SectionsAfter(m) - route_->sections.begin();
+    return after == 0 ? 0 : static_cast<int>(after) - 1;
 }
 
 int Line::CurrentSection(double m) const
@@ -160,28 +227,33 @@ BeaconSignal Line::Signal(const RouteBeacon& b, double locationM) const
 
 double Line::LimitAt(double m) const
 {
-    double kmh = 0;
-    for (const RouteLimit& l : route_->limits) {
-        if (l.atM > m)
-            break;
-        kmh = l.kmh;
-    }
-    return kmh;
+    auto it = LimitsAfter(m);
+    return it == route_->limits.begin() ? 0 : (it - 1)->kmh;
 }
 
 double Line::LimitOver(double rearM, double frontM) const
 {
     /* The least of the limits in force anywhere along the train; none counts as no limit. */
+    const std::vector<RouteLimit>& limits = route_->limits;
     double least = LimitAt(rearM);
-    for (const RouteLimit& l : route_->limits) {
-        if (l.atM <= rearM)
-            continue;
-        if (l.atM > frontM)
-            break;
-        if (l.kmh > 0 && (least <= 0 || l.kmh < least))
-            least = l.kmh;
-    }
+    for (auto it = LimitsAfter(rearM); it != limits.end() && it->atM <= frontM; ++it)
+        if (it->kmh > 0 && (least <= 0 || it->kmh < least))
+            least = it->kmh;
     return least;
+}
+
+std::vector<RouteLimit>::const_iterator Line::LimitsAfter(double m) const
+{
+    const std::vector<RouteLimit>& limits = route_->limits;
+    return limits.begin() + static_cast<std::ptrdiff_t>(
+                                limitCursor_.Seek(limits, [m](const RouteLimit& l) { return l.atM <= m; }));
+}
+
+std::vector<RouteSection>::const_iterator Line::SectionsAfter(double m) const
+{
+    const std::vector<RouteSection>& sections = route_->sections;
+    return sections.begin() + static_cast<std::ptrdiff_t>(
+                                  sectionCursor_.Seek(sections, [m](const RouteSection& s) { return s.atM <= m; }));
 }
 
 RouteStart StationStart(const Route& route, int cars)

@@ -31,6 +31,7 @@
 #define FOOTPLATE_LINE_H
 
 #include "host_policy.h"
+#include "place_cursor.h"
 #include "route/route.h"
 #include "scenario.h"
 
@@ -82,6 +83,9 @@ public:
     /* The line speed a train from rearM to frontM must keep, km/h, 0 for none: a lower limit holds from
        its post at once, a higher one only once the rear has passed it. */
     double LimitOver(double rearM, double frontM) const;
+    /* The first limit, and the first section, that begins beyond m: where a look ahead starts. */
+    std::vector<RouteLimit>::const_iterator LimitsAfter(double m) const;
+    std::vector<RouteSection>::const_iterator SectionsAfter(double m) const;
     /* Whether the train at locationM at speed stands within the stop's tolerance. */
     static bool StandsAt(const RouteStop& stop, double locationM, double speedKmh);
 
@@ -104,6 +108,17 @@ private:
     std::vector<int32_t> held_;        /* Recompute's: each section's held aspect, -1 none (kept, so a frame
                                           allocates nothing) */
     std::vector<int> changed_;
+    /* So that a frame's cost does not grow with the route: */
+    std::vector<size_t> stops_;        /* the stations the train stops at, by stop point */
+    double widestBackwardM_ = 0, widestForwardM_ = 0; /* the widest stop tolerances, m */
+    std::vector<size_t> awaiting_;     /* stations stood at whose departure signal is still held */
+    std::vector<char> holdActive_;     /* each [[signal]] hold's window was open at the last Recompute */
+    /* Where the last lookups ended: the next ones start there (the train has moved little). */
+    mutable PlaceCursor sectionCursor_, limitCursor_;
+    PlaceCursor stopCursor_;
+    /* Under openBVE's rule a held departure signal clears when the clock reaches its time or the front its
+       place: those times (s) and places (m), sorted, so a frame looks up only whether it crossed one. */
+    std::vector<double> releaseTimesS_, releasePlacesM_;
 };
 
 /* Where openBVE starts a train on a route: the first station's stop point for the train's cars, with the

@@ -385,7 +385,7 @@ std::string PointList(const std::vector<Point>& points, double lo, double hi, do
 const char* STYLE = R"(body{font:14px/1.4 system-ui,sans-serif;margin:24px;color:#222;background:#fff}
 h1{font-size:22px;margin:0 0 4px}h2{font-size:17px;margin:24px 0 8px}
 .status{font-weight:600;font-size:16px;margin:4px 0 12px}.status.pass{color:#1a7f37}.status.fail{color:#c62828}
-ul.failures{color:#c62828;margin:10px 0 0;padding-left:20px}
+ul.failures,ul.dangers{color:#c62828;margin:10px 0 0;padding-left:20px}ul.dangers{font-weight:600}
 dl{display:grid;grid-template-columns:max-content auto;gap:2px 16px;margin:0}dt{color:#666}dd{margin:0}
 svg{display:block;background:#fff;border:1px solid #ddd}
 svg text{font:11px system-ui,sans-serif;fill:#333}svg .name{text-anchor:end}
@@ -397,6 +397,7 @@ svg text{font:11px system-ui,sans-serif;fill:#333}svg .name{text-anchor:end}
 .beacon line{stroke:#5b8def;stroke-dasharray:2 3}.beacon text{fill:#2b5cb8}svg .row .key{fill:#888}
 .speed .series.line-speed{stroke:#9aa5b1;stroke-width:3;opacity:.6}
 .station line{stroke:#6d4c41;stroke-width:1.5}.station text{fill:#6d4c41;font-weight:600}
+.danger line{stroke:#d32f2f;stroke-width:3}.danger text{fill:#d32f2f;font-weight:700}
 .driver path{fill:#e08a00}.pass path{fill:#1a7f37}
 .fail line{stroke:#d32f2f;stroke-width:2}.fail path{fill:#d32f2f}
 .cause rect{fill-opacity:.3}.legend.causes b{display:inline-block;width:14px;height:10px;opacity:.6;margin:0 4px 0 8px}
@@ -441,6 +442,8 @@ struct ReportSink::State {
         std::string text;  /* the log's words */
     };
     std::vector<StationMark> stations; /* the route's stations passed and stood at */
+    std::vector<StationMark> dangers;  /* the signals passed at danger */
+    std::vector<std::string> dangerLines; /* the same, for the summary: "12.340 s: signal, ..." */
     std::vector<std::string> failureLines; /* the first FAILURES_LISTED failures, for the summary */
 
     int Column(double t) const
@@ -519,12 +522,16 @@ void ReportSink::OnEvent(const Event& event)
     switch (event.kind) {
     case EventKind::Beacon:
         s.beacons.Add(column, x, text);
-        s.beaconLabels.push_back({x, event.label.empty() ? BeaconTypeName(event.value) : event.label});
+        s.beaconLabels.push_back({x, event.label.empty() ? BeaconTypeName(event.beacon.type) : event.label});
         break;
     case EventKind::Driver: s.actions.Add(column, x, text); break;
     case EventKind::Route:
-        if (event.value == MARK_STATION || event.value == MARK_STAND)
-            s.stations.push_back({x, event.value == MARK_STATION ? text.substr(text.find(' ') + 1) : "", text});
+        if (event.route.mark == MARK_STATION || event.route.mark == MARK_STAND)
+            s.stations.push_back({x, event.route.mark == MARK_STATION ? StationLabel(event.route) : "", text});
+        if (event.route.mark == MARK_PASSED_AT_DANGER) {
+            s.dangers.push_back({x, "passed at danger", text});
+            s.dangerLines.push_back(Fixed(event.timeS, 3) + " s, " + Fixed(event.locationM, 1) + " m: " + text);
+        }
         break;
     case EventKind::ExpectPassed: s.passes.Add(column, x, text); break;
     case EventKind::ExpectFailed:
@@ -623,6 +630,12 @@ void ReportSink::State::WriteHeader(const RunSummary& summary)
     o << "<dt>Run</dt><dd>" << summary.frames << " frames of " << info.frameMs << " ms, "
       << Fixed(lastTimeS, 3) << " s of " << Fixed(info.durationS, 3) << " s planned</dd>\n";
     o << "</dl>\n";
+    if (!dangerLines.empty()) {
+        o << "<ul class=\"dangers\">\n";
+        for (const std::string& line : dangerLines)
+            o << "<li>" << Escape(line) << "</li>\n";
+        o << "</ul>\n";
+    }
     if (!failureLines.empty()) {
         o << "<ul class=\"failures\">\n";
         for (const std::string& line : failureLines)
@@ -799,6 +812,14 @@ void ReportSink::State::WriteMarks(const Layout& l)
         if (!m.name.empty())
             o << "<text x=\"" << Fixed(m.x + 3, 1) << "\" y=\"" << l.plotTop + 12 << "\">" << Escape(m.name) << "</text>";
         o << "</g>\n";
+    }
+    if (!dangers.empty())
+        o << "</g>\n<g class=\"danger\">\n";
+    for (const StationMark& m : dangers) {
+        const std::string x = Fixed(m.x, 1);
+        o << "<g><title>" << Escape(m.text) << "</title><line x1=\"" << x << "\" y1=\"" << l.plotTop << "\" x2=\""
+          << x << "\" y2=\"" << l.plotBottom << "\"/><text x=\"" << Fixed(m.x + 3, 1) << "\" y=\"" << l.plotTop + 24
+          << "\">" << Escape(m.name) << "</text></g>\n";
     }
     o << "</g>\n<g class=\"driver\">\n";
     for (const Marks::Mark& m : actions.List())

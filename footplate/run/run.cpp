@@ -1,15 +1,23 @@
 /*
-** The frame loop of a scripted run and the motion model under it.
+** The frame loop of a scripted run and the motion model under it. The loop
+** owns the train (its motion, the beacons and landmarks it passes, the line
+** under it) and hands the rest to its parts: the schedule of the scripted
+** driver and the held keys, the automatic driver, the checks and the
+** observer.
 **
 ** Nothing is allocated or formatted in a frame in which nothing changed: the
-** previous output handles and the previous values of the fitted channels are
-** kept, and an event is made only for a difference.
+** observer keeps what it last showed, and an event is made only for a
+** difference.
 */
 #include "run.h"
 
 #include "auto_driver.h"
 #include "beacon_meaning.h"
+#include "checks.h"
 #include "line.h"
+#include "observer.h"
+#include "place_cursor.h"
+#include "schedule.h"
 #include "common/error.h"
 #include "common/files.h"
 #include "common/numbers.h"
@@ -30,26 +38,6 @@ namespace {
 /* A jump moves the train in steps of this length, m, as openBVE's jump to a station does. */
 constexpr double JUMP_STEP_M = 1.0;
 
-/* A time that never comes: a pending action or release that is not pending. */
-constexpr int64_t NEVER = INT64_MAX;
-
-/* The state of one driver entry during the run. */
-struct DriverState {
-    bool    done = false;       /* at_s / at_m: fired; when + once: fired once */
-    bool    wasTrue = false;    /* when: the condition held in the last frame */
-    int64_t fireAt = NEVER;     /* when: ms at which the action is due */
-    int64_t releaseAt = NEVER;  /* press: ms at which the key goes up */
-};
-
-struct ExpectState {
-    bool done = false;
-};
-
-bool Passed(double from, double to, double at)
-{
-    return (from < at && at <= to) || (to <= at && at < from);
-}
-
 /* A beacon on the way: the route's or the scenario's own. */
 struct PlacedBeacon {
     double             atM;
@@ -59,30 +47,17 @@ struct PlacedBeacon {
 
 /* A station, signal or limit of the route, named in the outputs where the train passes it. */
 struct Landmark {
-    double      atM;
-    RouteMark   mark;
-    std::string text;
+    double   atM;
+    RouteMet met;                /* what the outputs show of it, but for a signal's aspect as passed */
 };
-
-std::string LimitText(double kmh)
-{
-    return kmh > 0 ? "limit " + Shortest(kmh) + " km/h" : "limit lifted";
-}
 
 class Runner {
 public:
     Runner(const Scenario& s, Lockstep& host, const std::string& libraryName, const std::vector<RunSink*>& sinks)
-        : s_(s), host_(host), libraryName_(libraryName), sinks_(sinks), driver_(s.driver.size()), expect_(s.expect.size())
+        : s_(s), host_(host), libraryName_(libraryName), sinks_(sinks), schedule_(s),
+          checks_(s, [this](Event e, double timeS) { Emit(std::move(e), timeS); }),
+          observer_(s.fitting.channels, host.HasCauses(), [this](Event e) { Emit(std::move(e)); })
     {
-        firstSound_ = s.fitting.channels.size();
-        for (size_t i = 0; i < s.fitting.channels.size(); ++i) {
-            const Channel& c = s.fitting.channels[i];
-            channelIndex_.push_back(c.index);
-            /* What the cab shows before the plug-in's first frame: dark lamps, silent sounds. */
-            previous_.push_back(c.sound ? ATS_SOUND_STOP : 0);
-            if (c.sound && firstSound_ == s.fitting.channels.size())
-                firstSound_ = i;
-        }
         /* The route's beacons first, then the scenario's: stable, so at one place the route's come
            first, each in file order, forward or back. */
         for (const RouteBeacon& b : s.route.beacons)
@@ -94,75 +69,77 @@ public:
                          [](const PlacedBeacon& a, const PlacedBeacon& b) { return a.atM < b.atM; });
         if (!s.routeName.empty()) {
             line_.emplace(s);
-            for (const RouteStation& st : s.route.stations)
-                landmarks_.push_back({st.atM, MARK_STATION, "station " + st.name + (st.stops ? "" : " (passed)")});
+            for (const RouteStation& st : s.route.stations) {
+                RouteMet m;
+                m.station = st.name;
+                m.passes = !st.stops;
+                landmarks_.push_back({st.atM, m});
+            }
             for (const RouteSection& sec : s.route.sections)
-                if (sec.index > 0)
-                    landmarks_.push_back({sec.atM, MARK_SIGNAL, "signal, section " + std::to_string(sec.index) + ","});
-            for (const RouteLimit& l : s.route.limits)
-                landmarks_.push_back({l.atM, MARK_LIMIT, LimitText(l.kmh)});
+                if (sec.index > 0) {
+                    RouteMet m;
+                    m.mark = MARK_SIGNAL;
+                    m.section = sec.index;
+                    m.atM = sec.atM;
+                    landmarks_.push_back({sec.atM, m});
+                }
+            for (const RouteLimit& l : s.route.limits) {
+                RouteMet m;
+                m.mark = MARK_LIMIT;
+                m.kmh = l.kmh;
+                m.atM = l.atM;
+                landmarks_.push_back({l.atM, m});
+            }
+            /* By place; at one place, stations, then signals, then limits, each in the route's order. */
+            std::stable_sort(landmarks_.begin(), landmarks_.end(),
+                             [](const Landmark& a, const Landmark& b) { return a.atM < b.atM; });
             if (s.autoDriver.on)
                 auto_.emplace(s, *line_);
         }
-        for (size_t i = 0; i < s.driver.size(); ++i)
-            (s.driver[i].trigger == Trigger::AtTime ? timeOrder_ : s.driver[i].trigger == Trigger::AtPlace ? placeOrder_
-                                                                                                       : whenEntries_)
-                .push_back(i);
-        std::stable_sort(timeOrder_.begin(), timeOrder_.end(),
-                         [&](size_t a, size_t b) { return s.driver[a].atMs < s.driver[b].atMs; });
-        std::stable_sort(placeOrder_.begin(), placeOrder_.end(),
-                         [&](size_t a, size_t b) { return s.driver[a].atM < s.driver[b].atM; });
     }
 
     RunSummary Run();
 
 private:
-    void Emit(EventKind kind, std::string text, int line = 0, int32_t value = 0, std::string label = {});
+    void Emit(EventKind kind, std::string text, int line = 0);
+    void Emit(Event e, double timeS = -1);
+    void EmitBeacon(const BeaconPassed& b, int line);
+    void EmitRoute(const RouteMet& m);
     void Start();
-    void SendBeacons(double from, double to);
+    /* Sends every beacon the front passes from from to to, in the order passed; with stepM, the train
+       moves in steps of that length, otherwise in one. */
+    void SendBeacons(double from, double to, double stepM = 0);
     void FollowLine(double from, double to);
     void SendSignal();
+    void ReleaseKeys();
     void DriveAuto();
     void Perform(ActionKind action, int32_t value, const std::string& text, int line);
     void Jump(double toM);
     void MoveThrough(double toM);
     void Act(size_t i);
-    void GatherDue(double from, double to);
     void ApplyDriver(double from, double to);
-    void Observe(double from, double to);
+    void MoveTrain();
+    void Elapse();
     void NoteSilentLoops();
-    void ShowHandles();
-    void ShowChannels();
-    void CheckExpectations(double from, double to);
-    void WatchConditions();
-    void Failed(const Expectation& x, double timeS, const std::string& seen);
-    bool Holds(const Condition& c) const;
-    std::string Seen(const Condition& c) const;
+    void CloseStartDoors();
+    FrameState Snapshot();
+    void TurnSounds();
 
     const Scenario& s_;
     Lockstep& host_;
     const std::string& libraryName_;     /* as messages name the plug-in */
     const std::vector<RunSink*>& sinks_;
-    std::vector<DriverState> driver_;
-    std::vector<ExpectState> expect_;
-    std::vector<int> channelIndex_;      /* the array index of each fitted channel */
-    std::vector<int32_t> previous_;      /* each channel's value after the last frame */
-    size_t firstSound_ = 0;              /* channels from here on are sounds */
+    Schedule schedule_;                  /* the scripted driver's entries, and the keys held down */
+    Checks checks_;                      /* the expectations */
+    Observer observer_;                  /* what changed, as events */
     std::vector<PlacedBeacon> beacons_;  /* every beacon by place, nearest the route's start first */
     std::optional<Line> line_;           /* a run over a route: its signals, stations and limits */
-    std::vector<Landmark> landmarks_;    /* the route's stations, signals and limits, in no order */
+    std::vector<Landmark> landmarks_;    /* the route's stations, signals and limits, by place */
     std::vector<size_t> arrived_;        /* the stations the train came to stand at this frame */
     int signalSection_ = -1;             /* the section SetSignal last reported, and its aspect */
     int32_t signalAspect_ = -1;
     std::optional<AutoDriving> auto_;    /* the automatic driver */
-    std::vector<std::pair<int32_t, int64_t>> autoReleases_; /* its keys held down, and when each goes up, ms */
-    /* The driver's entries by trigger, so that a frame looks only at what may be due: */
-    std::vector<size_t> timeOrder_;      /* at_s entries by time, file order within one time */
-    size_t timeNext_ = 0;                /* the first of them not yet due */
-    std::vector<size_t> placeOrder_;     /* at_m entries by place */
-    std::vector<size_t> whenEntries_;    /* when entries, in file order */
-    std::vector<size_t> releasing_;      /* entries with a key held down, to be released */
-    std::vector<size_t> due_;            /* this frame's entries to look at, in file order */
+    PlaceCursor beaconCursor_, landmarkCursor_; /* where the train is in each list */
 
     int64_t frame_ = 0;
     int64_t nowMs_ = 0;                  /* ms since the start */
@@ -171,68 +148,50 @@ private:
     double pluginSpeedKmh_ = 0;          /* the speed of the last Elapse: what a beacon's handler sees */
     int32_t driverBrake_ = 0, driverPower_ = 0, driverReverser_ = 0;
     bool doorsOpen_ = false;
-    int64_t doorsCloseMs_ = NEVER;       /* when the host closes the doors it opened at the start, ms */
+    int64_t doorsCloseMs_ = INT64_MAX; /* when the host closes the doors it opened at the start, ms */
     ATS_OUTPUTHANDLES output_{};
-    ATS_OUTPUTHANDLES shown_{};          /* the handles the log last showed */
     Causes causes_;                      /* who holds each handle after the last frame */
-    Causes shownCauses_;                 /* who held them when the log last showed them */
     RunSummary summary_{};
 };
 
-void Runner::Emit(EventKind kind, std::string text, int line, int32_t value, std::string label)
+void Runner::Emit(EventKind kind, std::string text, int line)
 {
-    Event e{kind, nowMs_ / 1000.0, locationM_, speedKmh_, std::move(text), -1, value, line, {}, {}, std::move(label)};
+    Event e{};
+    e.kind = kind;
+    e.text = std::move(text);
+    e.line = line;
+    Emit(std::move(e));
+}
+
+/* The event at the train's place and speed, at timeS (default: now), to every sink. */
+void Runner::Emit(Event e, double timeS)
+{
+    e.timeS = timeS >= 0 ? timeS : nowMs_ / 1000.0;
+    e.locationM = locationM_;
+    e.speedKmh = speedKmh_;
     for (RunSink* sink : sinks_)
         sink->OnEvent(e);
 }
 
-bool Runner::Holds(const Condition& c) const
+/* A beacon passed: its fields, its words, and what the plug-in made of it for the report's label. */
+void Runner::EmitBeacon(const BeaconPassed& b, int line)
 {
-    if (!c.brake.Holds(output_.brake) || !c.power.Holds(output_.power) || !c.reverser.Holds(output_.reverser) ||
-        !c.brakeBy.Holds(causes_.brake) || !c.powerBy.Holds(causes_.power) ||
-        !c.reverserBy.Holds(causes_.reverser) || !c.speedKmh.Holds(speedKmh_) || !c.locationM.Holds(locationM_))
-        return false;
-    for (const ChannelCheck& check : c.channels) {
-        const int32_t v = check.sound ? host_.Sound(check.index) : host_.Panel(check.index);
-        if (!check.value.Holds(v))
-            return false;
-    }
-    return true;
+    Event e{};
+    e.kind = EventKind::Beacon;
+    e.beacon = b;
+    e.text = BeaconText(b);
+    e.line = line;
+    e.label = BeaconMeaning(b.type, b.signal, b.data, pluginSpeedKmh_, s_.fitting.values);
+    Emit(std::move(e));
 }
 
-/* What was seen of every field the condition names, in the order its text names them. */
-std::string Runner::Seen(const Condition& c) const
+void Runner::EmitRoute(const RouteMet& m)
 {
-    std::string text;
-    auto add = [&](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
-    auto channels = [&](bool sound) {
-        for (const ChannelCheck& check : c.channels) {
-            if (check.sound != sound)
-                continue;
-            const int32_t v = sound ? host_.Sound(check.index) : host_.Panel(check.index);
-            const std::string value = sound ? SoundWord(v) : std::to_string(v);
-            add(check.name + " " + value);
-        }
-    };
-    if (c.brake.set)
-        add("brake " + std::to_string(output_.brake));
-    if (c.brakeBy.set)
-        add("brake by " + CauseText(causes_.brake, "+"));
-    if (c.locationM.set)
-        add("location " + Fixed(locationM_, 1) + " m");
-    channels(false);
-    if (c.power.set)
-        add("power " + std::to_string(output_.power));
-    if (c.powerBy.set)
-        add("power by " + CauseText(causes_.power, "+"));
-    if (c.reverser.set)
-        add("reverser " + std::to_string(output_.reverser));
-    if (c.reverserBy.set)
-        add("reverser by " + CauseText(causes_.reverser, "+"));
-    channels(true);
-    if (c.speedKmh.set)
-        add("speed " + Fixed(speedKmh_, 1) + " km/h");
-    return text;
+    Event e{};
+    e.kind = EventKind::Route;
+    e.route = m;
+    e.text = RouteText(m);
+    Emit(std::move(e));
 }
 
 void Runner::Start()
@@ -273,13 +232,13 @@ void Runner::MoveThrough(double toM)
 
 /* A jump to a place, as openBVE's jump to a station: Initialize again, the train moved there in 1 m
    steps sending every beacon passed, standing, the driver's brake at full service and power off; BVE
-   sends the reverser again, openBVE does not. */
+   sends the reverser again, openBVE does not. Only the beacons passed cost anything, not the metres:
+   each is sent with the front where the step that passed it ends. */
 void Runner::Jump(double toM)
 {
     host_.Initialize(s_.startMode);
-    const double direction = toM >= locationM_ ? 1.0 : -1.0;
-    while (locationM_ != toM)
-        MoveThrough(std::fabs(toM - locationM_) > JUMP_STEP_M ? locationM_ + direction * JUMP_STEP_M : toM);
+    SendBeacons(locationM_, toM, JUMP_STEP_M);
+    locationM_ = toM;
     speedKmh_ = 0;
     host_.state.routeLocation = locationM_;
     host_.state.trainSpeed = 0;
@@ -291,52 +250,27 @@ void Runner::Jump(double toM)
         host_.SetReverser(driverReverser_);
 }
 
-void Runner::SendBeacons(double from, double to)
+void Runner::SendBeacons(double from, double to, double stepM)
 {
-    if (from == to || beacons_.empty())
-        return;
-    using It = std::vector<PlacedBeacon>::const_iterator;
-    auto place = [](It it) { return it->atM; };
-    auto send = [&](It it) {
-        if (it->own != nullptr) {
-            const Beacon& b = *it->own;
+    ForEachPassed(beacons_, beaconCursor_, [](const PlacedBeacon& b) { return b.atM; }, from, to, [&](const PlacedBeacon& placed) {
+        if (stepM > 0) {
+            /* Moved in steps: the front stands at the end of the step that passed the beacon. */
+            const double steps = std::ceil(std::fabs(placed.atM - from) / stepM);
+            const double end = from + (to > from ? steps : -steps) * stepM;
+            locationM_ = to > from ? std::min(end, to) : std::max(end, to);
+        }
+        if (placed.own != nullptr) {
+            const Beacon& b = *placed.own;
             host_.SetBeaconData(b.type, b.signal, b.data);
-            Emit(EventKind::Beacon, b.text, b.line, b.type,
-                 BeaconMeaning(b.type, b.signal, b.data, pluginSpeedKmh_, s_.fitting.values));
+            EmitBeacon({b.type, b.signal, b.data}, b.line);
             return;
         }
         /* A route beacon sends the aspect of the section it reports as the train finds it now. */
-        const RouteBeacon& b = *it->route;
+        const RouteBeacon& b = *placed.route;
         const BeaconSignal sig = line_->Signal(b, locationM_);
         host_.SetBeaconData(b.type, sig.aspect, b.data, sig.distanceM);
-        const std::string name = BeaconTypeName(b.type), number = std::to_string(b.type);
-        Emit(EventKind::Beacon,
-             "beacon " + (name == number ? number : name + " (" + number + ")") + " signal " +
-                 std::to_string(sig.aspect) + " data " + std::to_string(b.data) +
-                 (sig.section == NEXT_STOP_ASPECT ? ", no section ahead at danger"
-                                                  : ", section " + std::to_string(sig.section) + " in " +
-                                                        Fixed(sig.distanceM, 1) + " m"),
-             b.source.line, b.type, BeaconMeaning(b.type, sig.aspect, b.data, pluginSpeedKmh_, s_.fitting.values));
-    };
-    const It first = beacons_.begin(), last = beacons_.end();
-    if (to > from) {
-        /* Forward: from < at <= to, nearest first. */
-        It it = std::upper_bound(first, last, from, [](double x, const PlacedBeacon& b) { return x < b.atM; });
-        for (; it != last && place(it) <= to; ++it)
-            send(it);
-    } else {
-        /* Backward: to <= at < from, nearest first; beacons at one place in file order. */
-        It end = std::lower_bound(first, last, from, [](const PlacedBeacon& b, double x) { return b.atM < x; });
-        It begin = std::lower_bound(first, end, to, [](const PlacedBeacon& b, double x) { return b.atM < x; });
-        while (end != begin) {
-            It groupEnd = end;
-            const double at = place(end - 1);
-            while (end != begin && place(end - 1) == at)
-                --end;
-            for (It it = end; it != groupEnd; ++it)
-                send(it);
-        }
-    }
+        EmitBeacon({b.type, sig.aspect, b.data, true, sig.section, sig.distanceM}, b.source.line);
+    });
 }
 
 /* One action of the driver, scripted or automatic; a Press here only goes down: its caller releases it. */
@@ -385,12 +319,8 @@ void Runner::Perform(ActionKind action, int32_t value, const std::string& text, 
 void Runner::Act(size_t i)
 {
     const DriverEntry& d = s_.driver[i];
-    if (d.action == ActionKind::Press) {
-        /* Held for hold_s, or until the next frame. */
-        if (driver_[i].releaseAt == NEVER)
-            releasing_.push_back(i);
-        driver_[i].releaseAt = nowMs_ + std::max<int64_t>(d.holdMs, 1);
-    }
+    if (d.action == ActionKind::Press)
+        schedule_.Hold(d.value, nowMs_ + std::max<int64_t>(d.holdMs, 1), i);   /* for hold_s, or one frame */
     Perform(d.action, d.value, d.text, d.line);
     if (d.action == ActionKind::Jump)
         Jump(d.jumpM);
@@ -402,32 +332,33 @@ void Runner::FollowLine(double from, double to)
 {
     const double clockS = (s_.startClockMs + nowMs_) / 1000.0;
     arrived_ = line_->Update(nowMs_, clockS, locationM_, speedKmh_);
-    for (int section : line_->changed())
-        Emit(EventKind::Route,
-             "signal of section " + std::to_string(section) + " now shows " + std::to_string(line_->Aspect(section)), 0,
-             MARK_ASPECT);
-    if (frame_ > 0 && from != to) {
-        std::vector<const Landmark*> passed;
-        for (const Landmark& m : landmarks_)
-            if (Passed(from, to, m.atM))
-                passed.push_back(&m);
-        std::stable_sort(passed.begin(), passed.end(), [&](const Landmark* a, const Landmark* b) {
-            return to > from ? a->atM < b->atM : a->atM > b->atM;
-        });
-        for (const Landmark* m : passed) {
-            std::string text = m->text;
-            if (m->mark == MARK_SIGNAL)
-                text += " shows " + std::to_string(line_->Aspect(line_->SectionAt(m->atM)));
-            Emit(EventKind::Route, text, 0, m->mark);
-        }
+    for (int section : line_->changed()) {
+        RouteMet m;
+        m.mark = MARK_ASPECT;
+        m.section = section;
+        m.aspect = line_->Aspect(section);
+        EmitRoute(m);
     }
+    if (frame_ > 0)
+        ForEachPassed(landmarks_, landmarkCursor_, [](const Landmark& m) { return m.atM; }, from, to,
+                      [&](const Landmark& landmark) {
+                          RouteMet m = landmark.met;
+                          if (m.mark == MARK_SIGNAL) {
+                              m.aspect = line_->Aspect(line_->SectionAt(landmark.atM));
+                              if (m.aspect == 0 && to > from) {
+                                  m.mark = MARK_PASSED_AT_DANGER;
+                                  m.kmh = std::fabs(speedKmh_);
+                              }
+                          }
+                          EmitRoute(m);
+                      });
     for (size_t i : arrived_) {
         const StationState& st = line_->stations()[i];
-        const double off = locationM_ - st.stop->atM;
-        Emit(EventKind::Route,
-             "stands at " + st.station->name + ", " + Fixed(std::fabs(off), 1) + " m " +
-                 (off < 0 ? "short of" : "beyond") + " the stop point",
-             0, MARK_STAND);
+        RouteMet m;
+        m.mark = MARK_STAND;
+        m.station = st.station->name;
+        m.offM = locationM_ - st.stop->atM;
+        EmitRoute(m);
     }
 }
 
@@ -444,271 +375,134 @@ void Runner::SendSignal()
     host_.SetSignal(aspect);
 }
 
+/* Every held key whose time has come goes up, in the order pressed. */
+void Runner::ReleaseKeys()
+{
+    for (int32_t key : schedule_.Released(nowMs_))
+        host_.KeyUp(key);
+}
+
 void Runner::DriveAuto()
 {
-    for (auto it = autoReleases_.begin(); it != autoReleases_.end();)
-        if (it->second <= nowMs_) {
-            host_.KeyUp(it->first);
-            it = autoReleases_.erase(it);
-        } else {
-            ++it;
-        }
     const DriverView view{nowMs_, (s_.startClockMs + nowMs_) / 1000.0, locationM_, speedKmh_, driverBrake_,
                           driverPower_, driverReverser_, host_.PanelArray(), host_.SoundArray()};
     for (const AutoAction& a : auto_->Decide(view)) {
         if (a.kind == ActionKind::Press)
-            autoReleases_.push_back({a.value, nowMs_ + 1});
+            schedule_.Hold(a.value, nowMs_ + 1, BY_AUTO_DRIVER);
         Perform(a.kind, a.value, a.text, s_.autoDriver.line);
     }
 }
 
-/* The entries that may be due this frame, in file order: the cost of a frame
-   is what it does, not the length of the script. */
-void Runner::GatherDue(double from, double to)
-{
-    due_.clear();
-    for (; timeNext_ < timeOrder_.size() && s_.driver[timeOrder_[timeNext_]].atMs <= nowMs_; ++timeNext_)
-        due_.push_back(timeOrder_[timeNext_]);
-    if (frame_ > 0 && from != to) {
-        auto place = [&](size_t i) { return s_.driver[i].atM; };
-        const double low = std::min(from, to), high = std::max(from, to);
-        /* Forward the train passes from < at <= to, backward to <= at < from. */
-        auto begin = to > from ? std::upper_bound(placeOrder_.begin(), placeOrder_.end(), low,
-                                                  [&](double x, size_t i) { return x < place(i); })
-                               : std::lower_bound(placeOrder_.begin(), placeOrder_.end(), low,
-                                                  [&](size_t i, double x) { return place(i) < x; });
-        for (auto it = begin; it != placeOrder_.end() && (to > from ? place(*it) <= high : place(*it) < high); ++it)
-            due_.push_back(*it);
-    }
-    for (size_t i : whenEntries_)
-        if (driver_[i].fireAt <= nowMs_)
-            due_.push_back(i);
-    for (size_t i : releasing_)
-        if (driver_[i].releaseAt <= nowMs_)
-            due_.push_back(i);
-    std::sort(due_.begin(), due_.end());
-    due_.erase(std::unique(due_.begin(), due_.end()), due_.end());
-}
-
+/* The scripted driver's entries now due, in file order. */
 void Runner::ApplyDriver(double from, double to)
 {
-    GatherDue(from, to);
-    for (size_t i : due_) {
-        const DriverEntry& d = s_.driver[i];
-        DriverState& st = driver_[i];
-        if (st.releaseAt <= nowMs_) {
-            st.releaseAt = NEVER;
-            host_.KeyUp(d.value);
-        }
-        bool due = false;
-        switch (d.trigger) {
-        case Trigger::AtTime: due = !st.done && nowMs_ >= d.atMs; break;
-        case Trigger::AtPlace: due = !st.done && frame_ > 0 && Passed(from, to, d.atM); break;
-        default:
-            due = st.fireAt <= nowMs_;
-            if (due)
-                st.fireAt = NEVER;
-            break;
-        }
-        if (!due)
-            continue;
-        if (d.trigger != Trigger::When)
-            st.done = true;
+    for (size_t i : schedule_.Due(frame_, nowMs_, from, to))
         Act(i);
-    }
-    releasing_.erase(std::remove_if(releasing_.begin(), releasing_.end(),
-                                    [&](size_t i) { return driver_[i].releaseAt == NEVER; }),
-                     releasing_.end());
 }
 
-/* What a frame shows, in the order the log lists it: handles, lamps and sounds, expectations. */
-void Runner::Observe(double from, double to)
+/* The doors the host opened at the start close at the departure time. */
+void Runner::CloseStartDoors()
 {
-    ShowHandles();
-    ShowChannels();
-    CheckExpectations(from, to);
-    WatchConditions();
+    if (nowMs_ < doorsCloseMs_)
+        return;
+    doorsCloseMs_ = INT64_MAX;
+    Perform(ActionKind::Doors, 0, "host closes the doors at the departure time", 0);
 }
 
 /* openBVE acts on a sound only when its value changes, and its copy of the array starts at 0: a loop at full
    volume written in the first frame never starts there. */
 void Runner::NoteSilentLoops()
 {
-    for (size_t i = firstSound_; i < channelIndex_.size(); ++i)
-        if (host_.Sound(channelIndex_[i]) == ATS_SOUND_PLAYLOOP)
-            Emit(EventKind::Driver, "openBVE never starts " + s_.fitting.channels[i].name +
+    for (const Channel& c : s_.fitting.channels)
+        if (c.sound && host_.Sound(c.index) == ATS_SOUND_PLAYLOOP)
+            Emit(EventKind::Driver, "openBVE never starts " + c.name +
                                         ": it loops from the first frame, where openBVE's copy of the sound "
                                         "array already holds 0, so it stays silent until the plug-in writes another value");
 }
 
-/* One line for the handles that changed, or whose holders did: "brake 9 (driver 0): AWS; power 0 (driver 4): doors". */
-void Runner::ShowHandles()
+/* The frame after Elapse, as every check and every output sees it. */
+FrameState Runner::Snapshot()
 {
     causes_ = host_.Holders();
-    if (output_.brake == shown_.brake && output_.power == shown_.power && output_.reverser == shown_.reverser &&
-        causes_ == shownCauses_ && frame_ != 0)
+    return {frame_,
+            nowMs_ / 1000.0,
+            host_.state.clockMs,
+            locationM_,
+            speedKmh_,
+            output_,
+            driverBrake_,
+            driverPower_,
+            driverReverser_,
+            line_ ? line_->LimitAt(locationM_) : 0.0,
+            host_.PanelArray(),
+            host_.SoundArray(),
+            causes_};
+}
+
+/* The train moved by the last frame's output handles: speed, then place; the host's state follows. */
+void Runner::MoveTrain()
+{
+    if (frame_ == 0)
         return;
-    const struct {
-        const char* name;
-        int32_t out, was, driver;
-        PartySet by, wasBy;
-    } handles[] = {{"brake", output_.brake, shown_.brake, driverBrake_, causes_.brake, shownCauses_.brake},
-                   {"power", output_.power, shown_.power, driverPower_, causes_.power, shownCauses_.power},
-                   {"reverser", output_.reverser, shown_.reverser, driverReverser_, causes_.reverser,
-                    shownCauses_.reverser}};
-    std::string line;
-    for (const auto& h : handles) {
-        if (h.out == h.was && h.by == h.wasBy && frame_ != 0)
-            continue;
-        line += (line.empty() ? "" : "; ") + std::string(h.name) + " " + std::to_string(h.out) + " (driver " +
-                std::to_string(h.driver) + ")";
-        if (host_.HasCauses())
-            line += ": " + CauseText(h.by);
-    }
-    Emit(EventKind::Output, std::move(line));
-    shown_ = output_;
-    shownCauses_ = causes_;
+    const double dtS = s_.frameMs / 1000.0;
+    speedKmh_ = static_cast<float>(NextSpeed(s_, speedKmh_, output_, dtS));
+    locationM_ += speedKmh_ / 3.6 * dtS;
+    host_.state.trainSpeed = static_cast<float>(speedKmh_);
+    host_.state.routeLocation = locationM_;
+    host_.state.clockMs = static_cast<int32_t>((s_.startClockMs + nowMs_) % s_.host->clockWrapMs);
 }
 
-void Runner::ShowChannels()
+/* Elapse, and what the host then makes of the plug-in's outputs. */
+void Runner::Elapse()
 {
-    const int32_t* panel = host_.PanelArray();
-    const int32_t* sound = host_.SoundArray();
-    for (size_t i = 0; i < channelIndex_.size(); ++i) {
-        const int32_t v = i < firstSound_ ? panel[channelIndex_[i]] : sound[channelIndex_[i]];
-        if (v == previous_[i])
-            continue;
-        previous_[i] = v;
-        Event e{i < firstSound_ ? EventKind::Panel : EventKind::Sound, nowMs_ / 1000.0, locationM_, speedKmh_, {},
-                static_cast<int>(i), v, 0, {}, {}, {}};
-        for (RunSink* sink : sinks_)
-            sink->OnEvent(e);
-    }
+    output_ = host_.ElapseUnturned();
+    if (const std::string refused = s_.host->Refusal(output_, host_.SoundArray()); !refused.empty())
+        throw Error(libraryName_, 0,
+                    "frame " + std::to_string(frame_) + " (" + Fixed(nowMs_ / 1000.0, 3) + " s): " + refused +
+                        "; openBVE would no longer trust the plug-in");
+    pluginSpeedKmh_ = host_.state.trainSpeed;
 }
 
-void Runner::Failed(const Expectation& x, double timeS, const std::string& seen)
+/* The sounds played once now continue, as the simulator turns them; the log compares with that. */
+void Runner::TurnSounds()
 {
-    ++summary_.failed;
-    Event e{EventKind::ExpectFailed, timeS, locationM_, speedKmh_,
-            "expect FAILED (line " + std::to_string(x.line) + "): " + x.text, -1, 0, x.line, x.text, seen, {}};
-    for (RunSink* sink : sinks_)
-        sink->OnEvent(e);
-}
-
-void Runner::CheckExpectations(double from, double to)
-{
-    for (size_t i = 0; i < s_.expect.size(); ++i) {
-        const Expectation& x = s_.expect[i];
-        ExpectState& st = expect_[i];
-        if (st.done)
-            continue;
-        bool due = false, last = true;
-        switch (x.trigger) {
-        case Trigger::AtTime: due = nowMs_ >= x.atMs; break;
-        case Trigger::AtPlace: due = frame_ > 0 && Passed(from, to, x.atM); break;
-        case Trigger::AtStation:
-            due = std::find(arrived_.begin(), arrived_.end(), x.station) != arrived_.end();
-            break;
-        default:
-            due = nowMs_ >= x.fromMs;
-            last = nowMs_ >= x.toMs;
-            break;
-        }
-        if (!due)
-            continue;
-        if (!Holds(x.condition)) {
-            st.done = true;
-            Failed(x, nowMs_ / 1000.0, Seen(x.condition));
-        } else if (last) {
-            st.done = true;
-            ++summary_.passed;
-            Emit(EventKind::ExpectPassed, "expect passed (line " + std::to_string(x.line) + "): " + x.text, x.line);
-        }
-    }
-}
-
-/* A "when" condition that becomes true makes its driver entry due, after its delay. */
-void Runner::WatchConditions()
-{
-    for (size_t i : whenEntries_) {
-        const DriverEntry& d = s_.driver[i];
-        DriverState& st = driver_[i];
-        const bool now = Holds(d.when);
-        if (now && !st.wasTrue && !st.done && st.fireAt == NEVER) {
-            st.fireAt = nowMs_ + d.afterMs;
-            st.done = d.once;
-        }
-        st.wasTrue = now;
-    }
+    host_.TurnPlayedSounds();
+    observer_.SoundsTurned(host_.SoundArray());
 }
 
 RunSummary Runner::Run()
 {
     Start();
-    const double dtS = s_.frameMs / 1000.0;
     for (frame_ = 0; static_cast<int64_t>(frame_) * s_.frameMs <= s_.durationMs; ++frame_) {
         nowMs_ = frame_ * s_.frameMs;
         const double from = locationM_;
-        if (frame_ > 0) {
-            speedKmh_ = static_cast<float>(NextSpeed(s_, speedKmh_, output_, dtS));
-            locationM_ += speedKmh_ / 3.6 * dtS;
-            host_.state.trainSpeed = static_cast<float>(speedKmh_);
-            host_.state.routeLocation = locationM_;
-            host_.state.clockMs = static_cast<int32_t>((s_.startClockMs + nowMs_) % s_.host->clockWrapMs);
-        }
+        MoveTrain();
         if (line_)
             FollowLine(from, locationM_);
         if (frame_ > 0)
             SendBeacons(from, locationM_);
-        if (nowMs_ >= doorsCloseMs_) {
-            doorsCloseMs_ = NEVER;
-            Perform(ActionKind::Doors, 0, "host closes the doors at the departure time", 0);
-        }
+        CloseStartDoors();
+        ReleaseKeys();
         if (auto_)
             DriveAuto();
         ApplyDriver(from, locationM_);
         if (line_)
             SendSignal();
-        output_ = host_.ElapseUnturned();
-        if (const std::string refused = s_.host->Refusal(output_, host_.SoundArray()); !refused.empty())
-            throw Error(libraryName_, 0,
-                        "frame " + std::to_string(frame_) + " (" + Fixed(nowMs_ / 1000.0, 3) + " s): " + refused +
-                            "; openBVE would no longer trust the plug-in");
-        pluginSpeedKmh_ = host_.state.trainSpeed;
+        Elapse();
         if (frame_ == 0 && s_.host->soundCopyFromZero)
             NoteSilentLoops();
-        Observe(from, locationM_);
-        FrameState f{frame_,
-                     nowMs_ / 1000.0,
-                     host_.state.clockMs,
-                     locationM_,
-                     speedKmh_,
-                     output_,
-                     driverBrake_,
-                     driverPower_,
-                     driverReverser_,
-                     line_ ? line_->LimitAt(locationM_) : 0.0,
-                     host_.PanelArray(),
-                     host_.SoundArray(),
-                     causes_};
+        const FrameState f = Snapshot();
+        observer_.Show(f);
+        checks_.Check(f, nowMs_, from, locationM_, arrived_);
+        schedule_.Watch(f, nowMs_);
         for (RunSink* sink : sinks_)
             sink->OnFrame(f);
-        host_.TurnPlayedSounds();
-        for (size_t i = firstSound_; i < channelIndex_.size(); ++i)
-            previous_[i] = host_.Sound(channelIndex_[i]);
+        TurnSounds();
     }
+    checks_.Finish();
     summary_.frames = frame_;
-
-    /* A place never passed: its expectation cannot have held. */
-    for (size_t i = 0; i < s_.expect.size(); ++i) {
-        const Expectation& x = s_.expect[i];
-        if (expect_[i].done)
-            continue;
-        Failed(x, s_.durationMs / 1000.0,
-               x.trigger == Trigger::AtStation
-                   ? "the train never stood at " + s_.route.stations[x.station].name + "'s stop point"
-                   : "the train never passed " + Shortest(x.atM) + " m");
-    }
+    summary_.passed = checks_.passed();
+    summary_.failed = checks_.failed();
     return summary_;
 }
 

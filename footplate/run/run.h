@@ -5,13 +5,29 @@
 ** Before the first frame the host calls Load, SetVehicleSpec, Initialize
 ** (the start mode), then SetPower, SetBrake and SetReverser with the driver's
 ** starting handles, the order the simulators use. In each frame, in order:
-**   1. move the train by the last frame's output handles: speed, then location;
-**   2. send every beacon the train's front passed, in the order passed;
-**   3. apply the driver's actions now due, in file order (key releases of
-**      earlier presses included, in the order of their entries);
-**   4. call Elapse with the host's own arrays;
-**   5. check the expectations now due, and the driver's "when" conditions;
-**   6. turn every play-once (1) in the sound array into 2, as the simulator does.
+**   1. MoveTrain: the train moved by the last frame's output handles: speed,
+**      then location;
+**   2. FollowLine (on a route): the line brought up to the time (stands at
+**      stop points, aspects changed), the stations, signals and limits passed;
+**   3. SendBeacons: every beacon the train's front passed, in the order passed;
+**   4. CloseStartDoors: under openBVE, the doors the host opened at the start
+**      closed once their time has come;
+**   5. ReleaseKeys: every held key whose time has come goes up, in the order
+**      pressed, the scripted driver's and the automatic driver's alike (one
+**      queue, the Schedule's);
+**   6. DriveAuto: the automatic driver's actions;
+**   7. ApplyDriver: the scripted driver's actions the Schedule has due, in
+**      file order;
+**   8. SendSignal (on a route): SetSignal when the aspect has changed;
+**   9. Elapse, with the host's own arrays; in the first frame under openBVE,
+**      NoteSilentLoops names a loop openBVE would never start;
+**  10. Snapshot: the frame as Elapse left it, which the rest of the frame
+**      reads: the Observer (observer.h) turns its changes into events, the
+**      Checks (checks.h) check the expectations now due, the Schedule
+**      (schedule.h) watches the driver's "when" conditions, then every
+**      sink's OnFrame;
+**  11. TurnSounds: every play-once (1) in the sound array turned into 2, as
+**      the simulator does.
 ** The driver's handles reach the plug-in only when they change; the output
 ** handles, not the driver's, move the train.
 **

@@ -11,6 +11,8 @@
 
 #include "common/files.h"
 #include "beacons.h"
+#include "conditions.h"
+#include "events.h"
 #include "common/numbers.h"
 #include "common/text.h"
 #include "toml_guard.h"
@@ -40,13 +42,73 @@ const std::vector<std::string> TRAIN_FIELDS = {"config",       "brake_notches", 
 const std::vector<std::string> RUN_FIELDS = {"host", "frame_ms", "duration_s", "start_clock", "start_location_m",
                                              "start_speed_kmh"};
 const std::vector<std::string> BEACON_FIELDS = {"at_m", "type", "signal", "data"};
-const std::vector<std::string> CONDITION_FIELDS = {"brake",    "power",     "reverser",   "brake_by", "power_by",
-                                                   "reverser_by", "speed_kmh", "location_m", "panel", "sound"};
-const std::vector<std::string> TRIGGER_FIELDS = {"at_s", "at_m", "when"};
-const std::vector<std::string> ACTION_FIELDS = {"power", "brake", "reverser", "press", "key_down", "key_up", "horn",
-                                                "doors", "ignore", "jump"};
+/* The triggers, each described once: its field, what it is, and whether a driver entry and an
+   expectation take it. */
+struct TriggerWord {
+    const char* name;
+    Trigger     trigger;
+    bool        driver, expect;
+};
+const TriggerWord TRIGGERS[] = {
+    {"at_s", Trigger::AtTime, true, true},       {"at_m", Trigger::AtPlace, true, true},
+    {"when", Trigger::When, true, false},        {"during", Trigger::During, false, true},
+    {"at_station", Trigger::AtStation, false, true},
+};
+std::vector<std::string> TriggerNames(bool driver)
+{
+    std::vector<std::string> names;
+    for (const TriggerWord& w : TRIGGERS)
+        if (driver ? w.driver : w.expect)
+            names.emplace_back(w.name);
+    return names;
+}
+const std::vector<std::string> TRIGGER_FIELDS = TriggerNames(true);
+/* The trigger a known trigger field names. */
+Trigger TriggerNamed(const std::string& name)
+{
+    return std::find_if(std::begin(TRIGGERS), std::end(TRIGGERS), [&](const TriggerWord& w) { return name == w.name; })
+        ->trigger;
+}
+
+/* How an action's value is written. */
+enum class ActionValue {
+    Notch,      /* a notch of the handle; the brake's may be "emergency" */
+    Reverser,   /* -1, 0 or 1 */
+    Key,        /* a key by host name, number or configuration key */
+    Horn,       /* 0, 1 or 2 */
+    Doors,      /* "open" or "close" */
+    Ignorable,  /* what the automatic driver misses */
+    Place,      /* m */
+};
+
+/* The driver's actions, each described once: its field, what it does, how its value is read and its
+   words in the log ("driver key down ..."). What each does to the plug-in is the run's (run.cpp). */
+struct ActionWord {
+    const char* name;
+    ActionKind  kind;
+    ActionValue value;
+    const char* shown;
+};
+const ActionWord ACTIONS[] = {
+    {"power", ActionKind::Power, ActionValue::Notch, "power"},
+    {"brake", ActionKind::Brake, ActionValue::Notch, "brake"},
+    {"reverser", ActionKind::Reverser, ActionValue::Reverser, "reverser"},
+    {"press", ActionKind::Press, ActionValue::Key, "press"},
+    {"key_down", ActionKind::KeyDown, ActionValue::Key, "key down"},
+    {"key_up", ActionKind::KeyUp, ActionValue::Key, "key up"},
+    {"horn", ActionKind::Horn, ActionValue::Horn, "horn"},
+    {"doors", ActionKind::Doors, ActionValue::Doors, "doors"},
+    {"ignore", ActionKind::Ignore, ActionValue::Ignorable, "ignore"},
+    {"jump", ActionKind::Jump, ActionValue::Place, "jump"},
+};
+const std::vector<std::string> ACTION_FIELDS = [] {
+    std::vector<std::string> names;
+    for (const ActionWord& a : ACTIONS)
+        names.emplace_back(a.name);
+    return names;
+}();
 const std::vector<std::string> DRIVER_OPTION_FIELDS = {"once", "after_s", "hold_s"};
-const std::vector<std::string> EXPECT_TRIGGER_FIELDS = {"at_s", "at_m", "during", "at_station"};
+const std::vector<std::string> EXPECT_TRIGGER_FIELDS = TriggerNames(false);
 
 struct NamedValue {
     const char* name;
@@ -78,6 +140,29 @@ constexpr double HIGHEST_START_KMH = 1000.0;
    Elapse wraps before it leaves its signed 32-bit count of ms. */
 constexpr double LONGEST_RUN_S = 30.0 * 24 * 3600;
 
+/* Where a route begins and ends, m: from 0 (or its first place, when earlier) to its farthest section,
+   beacon, station, stop point or limit. */
+std::pair<double, double> RouteExtent(const Route& r)
+{
+    double start = 0, end = 0;
+    auto take = [&](double m) {
+        start = std::min(start, m);
+        end = std::max(end, m);
+    };
+    for (const RouteSection& x : r.sections)
+        take(x.atM);
+    for (const RouteBeacon& x : r.beacons)
+        take(x.atM);
+    for (const RouteLimit& x : r.limits)
+        take(x.atM);
+    for (const RouteStation& st : r.stations) {
+        take(st.atM);
+        for (const RouteStop& stop : st.stopPoints)
+            take(stop.atM);
+    }
+    return {start, end};
+}
+
 std::vector<std::string> Concat(std::initializer_list<const std::vector<std::string>*> lists)
 {
     std::vector<std::string> all;
@@ -92,6 +177,15 @@ bool Contains(const std::vector<std::string>& names, std::string_view name)
         if (n == name)
             return true;
     return false;
+}
+
+/* "a, b or c", each name quoted or not. */
+std::string Listed(const std::vector<std::string>& names, bool quoted)
+{
+    std::string s;
+    for (size_t i = 0; i < names.size(); ++i)
+        s += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + (quoted ? Quote(names[i]) : names[i]);
+    return s;
 }
 
 std::string Names(const NamedValue* table, size_t count)
@@ -136,6 +230,8 @@ private:
     }
 
     void CheckFields(const toml::table& table, const std::vector<std::string>& known, const std::string& where) const;
+    std::string TheOne(const toml::table& t, const std::vector<std::string>& fields, const std::string& needs,
+                       const std::string& takes) const;
     double Number(const toml::node& node, const std::string& field) const;
     double NonNegative(const toml::node& node, const std::string& field) const;
     double Within(const toml::node& node, const std::string& field, double lo, double hi) const;
@@ -147,11 +243,14 @@ private:
     static std::string Name(const toml::key& key) { return RestoreCodePoints(key.str()); }
     const toml::table& Table(const toml::node& node, const std::string& field) const;
     int64_t Milliseconds(const toml::node& node, const std::string& field) const;
+    void TimeOrPlace(const toml::node& node, Trigger trigger, bool driver, int64_t& atMs, double& atM) const;
     int32_t Named(const toml::node& node, const std::string& field, const NamedValue* table, size_t count,
                   int64_t lo, int64_t hi) const;
     int32_t Notch(const toml::node& node, const std::string& field, bool brake) const;
     Bound BoundOf(const toml::node& node, const std::string& field, bool brake, bool notch, int64_t lo, int64_t hi) const;
     Condition ConditionOf(const toml::table& table, std::string& text);
+    template <class Add>
+    void ChannelsOf(const toml::node& node, const std::string& field, bool sound, Condition& c, Add add);
     CauseCheck CausesOf(const toml::node& node, const std::string& field, uint8_t handle);
     int32_t Key(const toml::node& node, const std::string& field, std::string& label) const;
 
@@ -163,7 +262,7 @@ private:
     void ReadBeacon(const toml::table& t);
     void ReadDriver(const toml::table& t);
     void DriverTrigger(const toml::table& t, const std::string& trigger, DriverEntry& d);
-    std::string DriverAction(const toml::table& t, const std::string& action, DriverEntry& d) const;
+    std::string DriverAction(const toml::table& t, const ActionWord& word, DriverEntry& d) const;
     void ReadExpect(const toml::table& t);
     const toml::array& Entries(const toml::node& node, const std::string& field) const;
 
@@ -172,6 +271,21 @@ private:
     const toml::node* configNode_ = nullptr;   /* the [train] "config" that names the configuration, if any */
     Scenario    s_;
 };
+
+/* The one field of fields that the table holds; none, or more than one, is an error at the table. */
+std::string Reader::TheOne(const toml::table& t, const std::vector<std::string>& fields, const std::string& needs,
+                           const std::string& takes) const
+{
+    std::vector<std::string> found;
+    for (auto&& [key, node] : t)
+        if (Contains(fields, key.str()))
+            found.emplace_back(key.str());
+    if (found.empty())
+        Fail(t, needs);
+    if (found.size() > 1)
+        Fail(t, takes + " not both " + Quote(found[0]) + " and " + Quote(found[1]));
+    return found[0];
+}
 
 void Reader::CheckFields(const toml::table& table, const std::vector<std::string>& known, const std::string& where) const
 {
@@ -265,6 +379,21 @@ const toml::table& Reader::Table(const toml::node& node, const std::string& fiel
     if (!t)
         Fail(node, Quote(field) + " must be a table");
     return *t;
+}
+
+/* An "at_s" (within the run) or "at_m" trigger's value, into atMs or atM. A driver's place must be one
+   the train can pass: not where it stands at the start. */
+void Reader::TimeOrPlace(const toml::node& node, Trigger trigger, bool driver, int64_t& atMs, double& atM) const
+{
+    const std::string never = driver ? "the driver would never do this" : "";
+    if (trigger == Trigger::AtPlace) {
+        atM = driver ? NotAtStart(node, never) : Number(node, "at_m");
+        return;
+    }
+    atMs = Milliseconds(node, "at_s");
+    if (atMs > s_.durationMs)
+        Fail(node, "\"at_s\" " + Shortest(atMs / 1000.0) + " is after the run's end (duration_s " +
+                       Shortest(s_.durationMs / 1000.0) + ")" + (driver ? ": " + never : ""));
 }
 
 int64_t Reader::Milliseconds(const toml::node& node, const std::string& field) const
@@ -383,53 +512,66 @@ CauseCheck Reader::CausesOf(const toml::node& node, const std::string& field, ui
     return check;
 }
 
+/* The fields of a condition in the table, each read as its word says, and their words for the log. */
 Condition Reader::ConditionOf(const toml::table& table, std::string& text)
 {
     Condition c;
     auto add = [&](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
-    for (auto&& [key, node] : table) {
-        const std::string field(key.str());
-        if (field == "brake" || field == "power") {
-            (field == "brake" ? c.brake : c.power) = BoundOf(node, field, field == "brake", true, 0, 0);
-            add(field + " " + BoundText(field == "brake" ? c.brake : c.power));
-        } else if (field == "reverser") {
-            c.reverser = BoundOf(node, field, false, true, -1, 1);
-            add("reverser " + BoundText(c.reverser));
-        } else if (field == "brake_by" || field == "power_by" || field == "reverser_by") {
-            const uint8_t handle = field == "brake_by" ? HOLDS_BRAKE : field == "power_by" ? HOLDS_POWER : HOLDS_REVERSER;
-            CauseCheck& check = field == "brake_by" ? c.brakeBy : field == "power_by" ? c.powerBy : c.reverserBy;
-            check = CausesOf(node, field, handle);
-            add(field.substr(0, field.size() - 3) + " by " + CauseText(check.parties, "+"));
-        } else if (field == "speed_kmh") {
-            c.speedKmh = BoundOf(node, field, false, false, 0, 0);
-            add("speed " + BoundText(c.speedKmh) + " km/h");
-        } else if (field == "location_m") {
-            c.locationM = BoundOf(node, field, false, false, 0, 0);
-            add("location " + BoundText(c.locationM) + " m");
-        } else if (field == "panel" || field == "sound") {
-            const bool sound = field == "sound";
-            const toml::table& elements = Table(node, field);
-            if (elements.empty())
-                Fail(node, Quote(field) + " names no " + (sound ? "sound" : "panel element"));
-            for (auto&& [name, value] : elements) {
-                ChannelCheck check{Name(name), sound, 0, {}};
-                check.index = Resolved(name.source(), [&] { return FindChannel(s_.fitting, check.name, sound); });
-                const std::string& label = check.name;
-                if (sound && value.is_string()) {
-                    check.value.set = true;
-                    check.value.min = check.value.max = Named(value, label, SOUND_VALUES, std::size(SOUND_VALUES), 0, 0);
-                    add(check.name + " " + SoundWord(static_cast<int32_t>(check.value.min)));
-                } else {
-                    check.value = BoundOf(value, label, false, true, INT32_MIN, INT32_MAX);
-                    add(check.name + " " + (sound && check.value.min == check.value.max
-                                                ? SoundWord(static_cast<int32_t>(check.value.min))
-                                                : BoundText(check.value)));
-                }
-                c.channels.push_back(std::move(check));
-            }
+    for (const ConditionWord* word : ConditionWordsShown()) {
+        const toml::node* found = table.get(word->name);
+        if (found == nullptr)
+            continue;
+        const toml::node& node = *found;
+        const std::string field = word->name, shown = word->shown;
+        switch (word->kind) {
+        case ConditionWord::Kind::Notch: {
+            Bound& b = c.*word->bound;
+            b = field == "reverser" ? BoundOf(node, field, false, true, -1, 1)
+                                    : BoundOf(node, field, field == "brake", true, 0, 0);
+            add(shown + " " + BoundText(b));
+            break;
+        }
+        case ConditionWord::Kind::Causes: {
+            CauseCheck& check = c.*word->causes;
+            check = CausesOf(node, field, word->handle);
+            add(shown + " " + CauseText(check.parties, "+"));
+            break;
+        }
+        case ConditionWord::Kind::Number: {
+            Bound& b = c.*word->bound;
+            b = BoundOf(node, field, false, false, 0, 0);
+            add(shown + " " + BoundText(b) + word->unit);
+            break;
+        }
+        case ConditionWord::Kind::Channels: ChannelsOf(node, field, word->sound, c, add); break;
         }
     }
     return c;
+}
+
+/* A "panel" or "sound" table: each fitted element or sound named, with its value or range. */
+template <class Add>
+void Reader::ChannelsOf(const toml::node& node, const std::string& field, bool sound, Condition& c, Add add)
+{
+    const toml::table& elements = Table(node, field);
+    if (elements.empty())
+        Fail(node, Quote(field) + " names no " + (sound ? "sound" : "panel element"));
+    for (auto&& [name, value] : elements) {
+        ChannelCheck check{Name(name), sound, 0, {}};
+        check.index = Resolved(name.source(), [&] { return FindChannel(s_.fitting, check.name, sound); });
+        const std::string& label = check.name;
+        if (sound && value.is_string()) {
+            check.value.set = true;
+            check.value.min = check.value.max = Named(value, label, SOUND_VALUES, std::size(SOUND_VALUES), 0, 0);
+            add(check.name + " " + SoundWord(static_cast<int32_t>(check.value.min)));
+        } else {
+            check.value = BoundOf(value, label, false, true, INT32_MIN, INT32_MAX);
+            add(check.name + " " + (sound && check.value.min == check.value.max
+                                        ? SoundWord(static_cast<int32_t>(check.value.min))
+                                        : BoundText(check.value)));
+        }
+        c.channels.push_back(std::move(check));
+    }
 }
 
 int32_t Reader::Key(const toml::node& node, const std::string& field, std::string& label) const
@@ -619,9 +761,7 @@ void Reader::ReadBeacon(const toml::table& t)
         b.signal = static_cast<int32_t>(Integer(*n, "signal", INT32_MIN, INT32_MAX));
     if (auto n = t.get("data"))
         b.data = static_cast<int32_t>(Integer(*n, "data", INT32_MIN, INT32_MAX));
-    const std::string name = BeaconTypeName(b.type);
-    const std::string number = std::to_string(b.type);
-    b.text = "beacon " + (name == number ? number : name + " (" + number + ")") + " signal " + std::to_string(b.signal) + " data " + std::to_string(b.data);
+    b.text = BeaconText({b.type, b.signal, b.data});
     s_.beacons.push_back(std::move(b));
 }
 
@@ -635,27 +775,14 @@ void Reader::ReadDriver(const toml::table& t)
     DriverEntry d{};
     d.line = static_cast<int>(t.source().begin.line);
 
-    std::vector<std::string> triggers, actions;
-    for (auto&& [key, node] : t) {
-        if (Contains(TRIGGER_FIELDS, key.str()))
-            triggers.emplace_back(key.str());
-        if (Contains(ACTION_FIELDS, key.str()))
-            actions.emplace_back(key.str());
-    }
-    if (triggers.size() != 1)
-        Fail(t, triggers.empty() ? "a driver entry needs one trigger: \"at_s\", \"at_m\" or \"when\""
-                                 : "a driver entry takes one trigger, not both " + Quote(triggers[0]) + " and " +
-                                       Quote(triggers[1]));
-    if (actions.size() != 1)
-        Fail(t, actions.empty() ? "a driver entry needs one action: power, brake, reverser, press, key_down, key_up, "
-                                  "horn, doors, ignore or jump"
-                                : "a driver entry takes one action, not both " + Quote(actions[0]) + " and " +
-                                      Quote(actions[1]));
-    const std::string trigger = triggers[0], action = actions[0];
+    const std::string trigger = TheOne(t, TRIGGER_FIELDS, "a driver entry needs one trigger: " + Listed(TRIGGER_FIELDS, true),
+                                       "a driver entry takes one trigger,");
+    const std::string action = TheOne(t, ACTION_FIELDS, "a driver entry needs one action: " + Listed(ACTION_FIELDS, false),
+                                      "a driver entry takes one action,");
     DriverTrigger(t, trigger, d);
-    const std::string label = DriverAction(t, action, d);
-    d.text = "driver " + (action == "key_down" || action == "key_up" ? action.substr(0, 3) + " " + action.substr(4) : action) +
-             " " + label;
+    const ActionWord& word = *std::find_if(std::begin(ACTIONS), std::end(ACTIONS),
+                                           [&](const ActionWord& a) { return action == a.name; });
+    d.text = "driver " + std::string(word.shown) + " " + DriverAction(t, word, d);
     s_.driver.push_back(std::move(d));
 }
 
@@ -664,19 +791,12 @@ void Reader::ReadDriver(const toml::table& t)
 void Reader::DriverTrigger(const toml::table& t, const std::string& trigger, DriverEntry& d)
 {
     const toml::node& tn = *t.get(trigger);
-    if (trigger == "at_s") {
-        d.trigger = Trigger::AtTime;
-        d.atMs = Milliseconds(tn, "at_s");
-        if (d.atMs > s_.durationMs)
-            Fail(tn, "\"at_s\" " + Shortest(d.atMs / 1000.0) + " is after the run's end (duration_s " +
-                         Shortest(s_.durationMs / 1000.0) + "): the driver would never do this");
-    } else if (trigger == "at_m") {
-        d.trigger = Trigger::AtPlace;
-        d.atM = NotAtStart(tn, "the driver would never do this");
+    d.trigger = TriggerNamed(trigger);
+    if (d.trigger == Trigger::AtTime || d.trigger == Trigger::AtPlace) {
+        TimeOrPlace(tn, d.trigger, true, d.atMs, d.atM);
     } else {
-        d.trigger = Trigger::When;
         const toml::table& w = Table(tn, "when");
-        CheckFields(w, CONDITION_FIELDS, " in a \"when\" condition");
+        CheckFields(w, ConditionFieldNames(), " in a \"when\" condition");
         if (w.empty())
             Fail(tn, "\"when\" names no condition");
         std::string ignored;
@@ -693,85 +813,81 @@ void Reader::DriverTrigger(const toml::table& t, const std::string& trigger, Dri
 }
 
 /* The action of a driver entry; returns its words for the log ("AWSAckn.key (0) for 2 s"). */
-std::string Reader::DriverAction(const toml::table& t, const std::string& action, DriverEntry& d) const
+std::string Reader::DriverAction(const toml::table& t, const ActionWord& word, DriverEntry& d) const
 {
-    if (auto n = t.get("hold_s"); n && action != "press")
+    const std::string action = word.name;
+    if (auto n = t.get("hold_s"); n && word.kind != ActionKind::Press)
         Fail(*n, "\"hold_s\" goes with a \"press\" action");
     const toml::node& an = *t.get(action);
+    d.action = word.kind;
     std::string label;
-    if (action == "power" || action == "brake") {
-        d.action = action == "power" ? ActionKind::Power : ActionKind::Brake;
-        d.value = Notch(an, action, action == "brake");
+    switch (word.value) {
+    case ActionValue::Notch:
+        d.value = Notch(an, action, word.kind == ActionKind::Brake);
         label = std::to_string(d.value);
-    } else if (action == "reverser") {
-        d.action = ActionKind::Reverser;
+        break;
+    case ActionValue::Reverser:
         d.value = static_cast<int32_t>(Integer(an, action, -1, 1));
         label = std::to_string(d.value);
-    } else if (action == "press" || action == "key_down" || action == "key_up") {
-        d.action = action == "press" ? ActionKind::Press : action == "key_down" ? ActionKind::KeyDown : ActionKind::KeyUp;
+        break;
+    case ActionValue::Key:
         d.value = Key(an, action, label);
         if (auto n = t.get("hold_s")) {
             d.holdMs = Milliseconds(*n, "hold_s");
             label += " for " + Shortest(d.holdMs / 1000.0) + " s";
         }
-    } else if (action == "horn") {
-        d.action = ActionKind::Horn;
+        break;
+    case ActionValue::Horn:
         d.value = static_cast<int32_t>(Integer(an, action, 0, 2));
         label = std::to_string(d.value);
-    } else if (action == "jump") {
-        d.action = ActionKind::Jump;
+        break;
+    case ActionValue::Place:
         d.jumpM = Within(an, action, -FARTHEST_START_M, FARTHEST_START_M);
+        if (!s_.routeName.empty()) {
+            const auto [start, end] = RouteExtent(s_.route);
+            if (d.jumpM < start || d.jumpM > end)
+                Fail(an, "\"jump\" " + Shortest(d.jumpM) + " m is off the route, which runs from " + Shortest(start) +
+                             " m to " + Shortest(end) + " m");
+        }
         label = "to " + Shortest(d.jumpM) + " m";
-    } else if (action == "ignore") {
-        d.action = ActionKind::Ignore;
+        break;
+    case ActionValue::Ignorable: {
         label = String(an, action);
         auto it = std::find_if(std::begin(IGNORABLE), std::end(IGNORABLE),
                                [&](const NamedValue& n) { return label == n.name; });
         if (it == std::end(IGNORABLE))
             Fail(an, "\"ignore\" must be " + Names(IGNORABLE, std::size(IGNORABLE)) + ", not " + Quote(label));
         d.value = it->value;
-    } else {
-        d.action = ActionKind::Doors;
-        const std::string how = String(an, "doors");
-        if (how != "open" && how != "close")
-            Fail(an, "\"doors\" must be \"open\" or \"close\", not " + Quote(how));
-        d.value = how == "open";
-        label = how;
+        break;
+    }
+    case ActionValue::Doors:
+        label = String(an, "doors");
+        if (label != "open" && label != "close")
+            Fail(an, "\"doors\" must be \"open\" or \"close\", not " + Quote(label));
+        d.value = label == "open";
+        break;
     }
     return label;
 }
 
 void Reader::ReadExpect(const toml::table& t)
 {
-    CheckFields(t, Concat({&EXPECT_TRIGGER_FIELDS, &CONDITION_FIELDS}), " in [[expect]]");
+    CheckFields(t, Concat({&EXPECT_TRIGGER_FIELDS, &ConditionFieldNames()}), " in [[expect]]");
     Expectation e{};
     e.line = static_cast<int>(t.source().begin.line);
-    std::vector<std::string> triggers;
+    const std::string trigger = TheOne(t, EXPECT_TRIGGER_FIELDS,
+                                       "an expectation needs one of " + Listed(EXPECT_TRIGGER_FIELDS, true),
+                                       "an expectation takes one of " + Listed(EXPECT_TRIGGER_FIELDS, true) + ",");
     bool checks = false;
-    for (auto&& [key, node] : t) {
-        if (Contains(EXPECT_TRIGGER_FIELDS, key.str()))
-            triggers.emplace_back(key.str());
-        checks = checks || Contains(CONDITION_FIELDS, key.str());
-    }
-    if (triggers.size() != 1)
-        Fail(t, triggers.empty() ? "an expectation needs one of \"at_s\", \"at_m\", \"during\" or \"at_station\""
-                                 : "an expectation takes one of \"at_s\", \"at_m\", \"during\" or \"at_station\", not both " +
-                                       Quote(triggers[0]) + " and " + Quote(triggers[1]));
+    for (auto&& [key, node] : t)
+        checks = checks || Contains(ConditionFieldNames(), key.str());
     if (!checks)
-        Fail(t, "an expectation needs something to check: brake, power, reverser, brake_by, power_by, reverser_by, "
-                "speed_kmh, location_m, panel or sound");
-    const toml::node& tn = *t.get(triggers[0]);
-    if (triggers[0] == "at_s") {
-        e.trigger = Trigger::AtTime;
-        e.atMs = Milliseconds(tn, "at_s");
-        if (e.atMs > s_.durationMs)
-            Fail(tn, "\"at_s\" " + Shortest(e.atMs / 1000.0) + " is after the run's end (duration_s " +
-                         Shortest(s_.durationMs / 1000.0) + ")");
-    } else if (triggers[0] == "at_m") {
-        e.trigger = Trigger::AtPlace;
-        e.atM = Number(tn, "at_m");
-    } else if (triggers[0] == "at_station") {
-        e.trigger = Trigger::AtStation;
+        Fail(t, "an expectation needs something to check: " + Listed(ConditionFieldNames(), false));
+    const toml::node& tn = *t.get(trigger);
+    e.trigger = TriggerNamed(trigger);
+    if (e.trigger == Trigger::AtTime || e.trigger == Trigger::AtPlace) {
+        TimeOrPlace(tn, e.trigger, false, e.atMs, e.atM);
+    } else if (e.trigger == Trigger::AtStation) {
         const std::string name = String(tn, "at_station");
         if (s_.routeName.empty())
             Fail(tn, "\"at_station\" names a station of the route: the scenario needs [route] file = \"...\"");
@@ -785,7 +901,6 @@ void Reader::ReadExpect(const toml::table& t)
         if (!s_.route.stations[e.station].stops)
             Fail(tn, "the train passes " + Quote(name) + " without stopping: it never stands there");
     } else {
-        e.trigger = Trigger::During;
         auto a = tn.as_array();
         if (!a || a->size() != 2)
             Fail(tn, "\"during\" takes [from_s, to_s]");

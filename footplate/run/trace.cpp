@@ -2,6 +2,10 @@
 ** Writing the trace. Every number goes through std::to_chars in fixed
 ** notation and the file is written in binary, so the Linux and both Windows
 ** builds write the same bytes.
+**
+** The columns are one table: each names its header, says when a run has it,
+** bounds the characters of its cell and writes the cell. The header, every
+** row and the room a row needs all come from the table.
 */
 #include "trace.h"
 
@@ -14,10 +18,10 @@ namespace footplate {
 
 namespace {
 
-/* A row's characters at most: three numbers of up to 3 decimals and 6 + 512 integers. */
+/* A number's characters at most: up to 3 decimals of a bounded value, or a 32-bit integer. */
 constexpr size_t NUMBER_ROOM = 40;
-/* The three cause columns at most: every party named in each. */
-constexpr size_t CAUSES_ROOM = 3 * 200;
+/* A cause column's characters at most: every party named. */
+constexpr size_t CAUSE_ROOM = 200;
 
 /* A CSV field: quoted when it holds a comma, a quote or a line end ("CarDrsOpenLeft,Rght.bmp"). */
 std::string Field(const std::string& name)
@@ -32,76 +36,127 @@ std::string Field(const std::string& name)
 
 } // namespace
 
+/* When a run has a column. */
+enum class TraceSink::Has { Always, Causes, Route };
+
+struct TraceSink::Column {
+    const char* name;       /* the header's name; null for the fitted channels, one column each */
+    Has         has;
+    size_t      room;       /* the characters of its cell at most, its comma included; 0: of any length,
+                               written apart from the row's room */
+    char* (*cell)(TraceSink& t, char* p, const FrameState& f);
+};
+
+namespace {
+
+char* Fixed3(char* p, double v) { return PutFixed(p, v, 3); }
+
+} // namespace
+
+char* TraceSink::CauseCell(int handle, char* p, PartySet set)
+{
+    if (set != shownSets_[handle]) {
+        shownSets_[handle] = set;
+        shownTexts_[handle] = CauseText(set, "+");
+    }
+    return std::copy(shownTexts_[handle].begin(), shownTexts_[handle].end(), p);
+}
+
+char* TraceSink::ChannelCells(char* p, const FrameState& f) const
+{
+    for (int i : panel_) {
+        p = PutInt(p, f.panel[i]);
+        *p++ = ',';
+    }
+    for (int i : sound_) {
+        p = PutInt(p, f.sound[i]);
+        *p++ = ',';
+    }
+    return p;
+}
+
+/* The columns in their order. A cell writes its value; the row puts the commas between. */
+const TraceSink::Column TraceSink::COLUMNS[] = {
+    {"time_s", Has::Always, NUMBER_ROOM, [](TraceSink&, char* p, const FrameState& f) { return Fixed3(p, f.timeS); }},
+    {"location_m", Has::Always, NUMBER_ROOM,
+     [](TraceSink&, char* p, const FrameState& f) { return Fixed3(p, f.locationM); }},
+    {"speed_kmh", Has::Always, NUMBER_ROOM,
+     [](TraceSink&, char* p, const FrameState& f) { return Fixed3(p, f.speedKmh); }},
+    {"brake", Has::Always, NUMBER_ROOM,
+     [](TraceSink&, char* p, const FrameState& f) { return PutInt(p, f.output.brake); }},
+    {"power", Has::Always, NUMBER_ROOM,
+     [](TraceSink&, char* p, const FrameState& f) { return PutInt(p, f.output.power); }},
+    {"reverser", Has::Always, NUMBER_ROOM,
+     [](TraceSink&, char* p, const FrameState& f) { return PutInt(p, f.output.reverser); }},
+    {"driver_brake", Has::Always, NUMBER_ROOM,
+     [](TraceSink&, char* p, const FrameState& f) { return PutInt(p, f.driverBrake); }},
+    {"driver_power", Has::Always, NUMBER_ROOM,
+     [](TraceSink&, char* p, const FrameState& f) { return PutInt(p, f.driverPower); }},
+    {"driver_reverser", Has::Always, NUMBER_ROOM,
+     [](TraceSink&, char* p, const FrameState& f) { return PutInt(p, f.driverReverser); }},
+    {"brake_by", Has::Causes, CAUSE_ROOM,
+     [](TraceSink& t, char* p, const FrameState& f) { return t.CauseCell(0, p, f.causes.brake); }},
+    {"power_by", Has::Causes, CAUSE_ROOM,
+     [](TraceSink& t, char* p, const FrameState& f) { return t.CauseCell(1, p, f.causes.power); }},
+    {"reverser_by", Has::Causes, CAUSE_ROOM,
+     [](TraceSink& t, char* p, const FrameState& f) { return t.CauseCell(2, p, f.causes.reverser); }},
+    {nullptr, Has::Always, NUMBER_ROOM, nullptr},
+    {"line_speed_kmh", Has::Route, NUMBER_ROOM,
+     [](TraceSink&, char* p, const FrameState& f) { return Fixed3(p, f.lineSpeedKmh); }},
+    {"route", Has::Route, 0, nullptr},
+};
+
 TraceSink::TraceSink(const std::filesystem::path& path, const std::string& name) : file_(path, name) {}
 
 void TraceSink::Begin(const RunInfo& info)
 {
-    std::string header = "time_s,location_m,speed_kmh,brake,power,reverser,driver_brake,driver_power,driver_reverser";
-    causes_ = info.causes;
-    if (causes_)
-        header += ",brake_by,power_by,reverser_by";
-    for (const Channel& c : info.channels) {
-        header += "," + Field(c.name);
+    for (const Channel& c : info.channels)
         (c.sound ? sound_ : panel_).push_back(c.index);
+    std::string header;
+    size_t room = 1;   /* the line end */
+    for (const Column& column : COLUMNS) {
+        if ((column.has == Has::Causes && !info.causes) || (column.has == Has::Route && !info.onRoute))
+            continue;
+        columns_.push_back(&column);
+        if (column.name == nullptr) {
+            for (const Channel& c : info.channels)
+                header += "," + Field(c.name);
+            room += column.room * info.channels.size();
+        } else {
+            header += "," + std::string(column.name);
+            room += column.room;
+        }
     }
-    onRoute_ = info.onRoute;
-    if (onRoute_)
-        header += ",line_speed_kmh,route";
-    header += "\n";
-    file_.Write(header);
-    row_.resize(NUMBER_ROOM * (9 + panel_.size() + sound_.size()) + CAUSES_ROOM + 400);
+    file_.Write(header.substr(1) + "\n");
+    row_.resize(room);
 }
 
 void TraceSink::OnFrame(const FrameState& f)
 {
-    char* p = row_.data();
-    p = PutFixed(p, f.timeS, 3);
-    *p++ = ',';
-    p = PutFixed(p, f.locationM, 3);
-    *p++ = ',';
-    p = PutFixed(p, f.speedKmh, 3);
-    for (int32_t v : {f.output.brake, f.output.power, f.output.reverser, f.driverBrake, f.driverPower,
-                      f.driverReverser}) {
-        *p++ = ',';
-        p = PutInt(p, v);
-    }
-    if (causes_) {
-        const PartySet sets[3] = {f.causes.brake, f.causes.power, f.causes.reverser};
-        for (int h = 0; h < 3; ++h) {
-            if (sets[h] != shownSets_[h]) {
-                shownSets_[h] = sets[h];
-                shownTexts_[h] = CauseText(sets[h], "+");
-            }
-            *p++ = ',';
-            p = std::copy(shownTexts_[h].begin(), shownTexts_[h].end(), p);
+    char* const row = row_.data();
+    char* p = row;
+    for (const Column* column : columns_) {
+        if (column->name == nullptr) {
+            p = ChannelCells(p, f);
+            continue;
         }
-    }
-    for (int i : panel_) {
+        if (column->room == 0) {
+            /* What the train met of the route: most frames nothing, else of any length, so written apart. */
+            if (routeMet_.empty()) {
+                *p++ = '\n';
+                file_.Write(row, static_cast<size_t>(p - row));
+            } else {
+                file_.Write(row, static_cast<size_t>(p - row));
+                file_.Write(Field(routeMet_) + "\n");
+                routeMet_.clear();
+            }
+            return;
+        }
+        p = column->cell(*this, p, f);
         *p++ = ',';
-        p = PutInt(p, f.panel[i]);
     }
-    for (int i : sound_) {
-        *p++ = ',';
-        p = PutInt(p, f.sound[i]);
-    }
-    if (!onRoute_) {
-        *p++ = '\n';
-        file_.Write(row_.data(), static_cast<size_t>(p - row_.data()));
-        return;
-    }
-    *p++ = ',';
-    p = PutFixed(p, f.lineSpeedKmh, 3);
-    *p++ = ',';
-    if (routeMet_.empty()) {
-        /* Most frames meet nothing of the route. */
-        *p++ = '\n';
-        file_.Write(row_.data(), static_cast<size_t>(p - row_.data()));
-        return;
-    }
-    file_.Write(row_.data(), static_cast<size_t>(p - row_.data()));
-    /* Of any length, so written apart from the row's room. */
-    file_.Write(Field(routeMet_) + "\n");
-    routeMet_.clear();
+    p[-1] = '\n';
+    file_.Write(row, static_cast<size_t>(p - row));
 }
 
 void TraceSink::OnEvent(const Event& e)

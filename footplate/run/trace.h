@@ -36,13 +36,18 @@ public:
     void Commit() { file_.Commit(); }
 
 private:
+    enum class Has;
+    struct Column;
+    static const Column COLUMNS[];
+    char* CauseCell(int handle, char* p, PartySet set);
+    char* ChannelCells(char* p, const FrameState& f) const;
+
     OutputFile        file_;
+    std::vector<const Column*> columns_;  /* the run's columns, in order */
     std::vector<char> row_;        /* one row's bytes, reused every frame */
-    std::vector<int>  panel_;      /* panel indices of the columns, in order */
+    std::vector<int>  panel_;      /* panel indices of the channel columns, in order */
     std::vector<int>  sound_;      /* then the sound indices */
-    bool              causes_ = false;   /* the cause columns are written */
-    bool              onRoute_ = false;  /* the route columns are written */
-    std::string       routeMet_;         /* the route column of the next row: this frame's route events */
+    std::string       routeMet_;   /* the route column of the next row: this frame's route events */
     /* Each cause column's set and text, the text made again only when the set changes. */
     PartySet          shownSets_[3] = {0, 0, 0};
     std::string       shownTexts_[3] = {"driver", "driver", "driver"};

@@ -58,15 +58,33 @@ namespace Footplate.OpenBve.Tests
                 if (!host.Loaded)
                     return Fail(callsFile, first + 1, "the adapter refused to load: " + host.Properties.FailureReason);
                 trace.NewLine = "\n";
-                var header = new StringBuilder("time_s,location_m,speed_kmh,brake,power,reverser,driver_brake,driver_power,driver_reverser");
-                foreach (Channel c in channels)
-                    header.Append(',').Append(Field(c.Name));
-                trace.WriteLine(header.ToString());
-
                 IRuntime r = host.Runtime;
                 int brake = 0, power = 0, reverser = 0;
                 long firstClock = 0;
                 bool elapsed = false;
+                int clock = 0;
+                double location = 0, speed = 0;
+                Handles output = null;
+                /* The trace's columns, by the names footplate's trace gives them: the header and every row. */
+                var columns = new List<KeyValuePair<string, Func<string>>> {
+                    Column("time_s", () => Fixed3((clock - firstClock) / 1000.0)),
+                    Column("location_m", () => Fixed3(location)),
+                    Column("speed_kmh", () => Fixed3(speed)),
+                    Column("brake", () => Int(output.BrakeNotch)),
+                    Column("power", () => Int(output.PowerNotch)),
+                    Column("reverser", () => Int(output.Reverser)),
+                    Column("driver_brake", () => Int(brake)),
+                    Column("driver_power", () => Int(power)),
+                    Column("driver_reverser", () => Int(reverser)),
+                };
+                foreach (Channel c in channels)
+                    if (!c.Sound)
+                        columns.Add(Column(Field(c.Name), () => Int(host.Panel(c.Index))));
+                foreach (Channel c in channels)
+                    if (c.Sound)
+                        columns.Add(Column(Field(c.Name), () => Int(host.SoundCommand(c.Index))));
+                trace.WriteLine(string.Join(",", columns.ConvertAll(k => k.Key)));
+
                 for (int n = first + 1; n < lines.Length; ++n) {
                     string[] f = lines[n].Split(' ');
                     Func<int, int> I = k => int.Parse(f[k], CultureInfo.InvariantCulture);
@@ -95,24 +113,14 @@ namespace Footplate.OpenBve.Tests
                         r.SetBeacon(new BeaconData(I(1), I(4), new SignalData(I(2), D(3))));
                         break;
                     case "Elapse":
-                        int clock = I(1);
+                        clock = I(1);
                         if (!elapsed)
                             firstClock = clock;
                         elapsed = true;
-                        double location = D(2), speed = D(3);
-                        Handles output = host.Elapse(location, speed, clock, reverser, power, brake);
-                        var row = new StringBuilder();
-                        row.Append(Fixed3((clock - firstClock) / 1000.0)).Append(',').Append(Fixed3(location))
-                           .Append(',').Append(Fixed3(speed));
-                        foreach (int v in new[] { output.BrakeNotch, output.PowerNotch, output.Reverser, brake, power, reverser })
-                            row.Append(',').Append(v.ToString(CultureInfo.InvariantCulture));
-                        foreach (Channel c in channels)
-                            if (!c.Sound)
-                                row.Append(',').Append(host.Panel(c.Index).ToString(CultureInfo.InvariantCulture));
-                        foreach (Channel c in channels)
-                            if (c.Sound)
-                                row.Append(',').Append(host.SoundCommand(c.Index).ToString(CultureInfo.InvariantCulture));
-                        trace.WriteLine(row.ToString());
+                        location = D(2);
+                        speed = D(3);
+                        output = host.Elapse(location, speed, clock, reverser, power, brake);
+                        trace.WriteLine(string.Join(",", columns.ConvertAll(k => k.Value())));
                         break;
                     case "Dispose":
                         break;   /* the host's Dispose unloads the adapter */
@@ -122,6 +130,16 @@ namespace Footplate.OpenBve.Tests
                 }
             }
             return 0;
+        }
+
+        static KeyValuePair<string, Func<string>> Column(string name, Func<string> cell)
+        {
+            return new KeyValuePair<string, Func<string>>(name, cell);
+        }
+
+        static string Int(int v)
+        {
+            return v.ToString(CultureInfo.InvariantCulture);
         }
 
         static int Fail(string file, int line, string what)

@@ -15,15 +15,37 @@ if [ $status -gt 1 ]; then
   echo "$scenario: footplate run could not run it (exit status $status)" >&2
   exit 1
 fi
-# The adapter's host knows nothing of who holds a handle, nor of the route:
-# footplate's trace without its three cause columns (10 to 12, before any
-# quoted name) and, on a route, without its last two (the line speed and what
-# the train met of the route, which may be quoted).
-cut -d, -f1-9,13- "$out/$name.footplate.csv" >"$out/$name.native.csv"
-if head -n 1 "$out/$name.native.csv" | grep -q ',line_speed_kmh,route$'; then
-  sed -i -E 's/,[^,]*,("([^"]|"")*"|[^,"]*)$//' "$out/$name.native.csv"
-fi
 mono "$host" replay "$adapter" "$out/$name.calls" "$out/$name.openbve.csv" || exit 1
+# The adapter's host knows nothing of who holds a handle, nor of the route:
+# footplate's trace is compared in the columns the replay writes, picked by
+# their names in the header (a field may be quoted, holding commas).
+awk -v names="$(head -n 1 "$out/$name.openbve.csv")" '
+  function fields(line, out,    n, i, c, f, quoted) {
+    if (index(line, "\"") == 0)
+      return split(line, out, ",")
+    n = 0; f = ""; quoted = 0
+    for (i = 1; i <= length(line); i++) {
+      c = substr(line, i, 1)
+      if (quoted && c == "\"" && substr(line, i + 1, 1) == "\"") { f = f c c; i++; continue }
+      if (c == "\"") quoted = !quoted
+      if (c == "," && !quoted) { out[++n] = f; f = "" } else f = f c
+    }
+    out[++n] = f
+    return n
+  }
+  BEGIN { wanted = fields(names, want) }
+  NR == 1 {
+    n = fields($0, have)
+    for (i = 1; i <= n; i++) at[have[i]] = i
+    for (k = 1; k <= wanted; k++)
+      if (!(want[k] in at)) { print "footplate'"'"'s trace has no column " want[k] > "/dev/stderr"; exit 1 }
+  }
+  {
+    fields($0, cell)
+    row = cell[at[want[1]]]
+    for (k = 2; k <= wanted; k++) row = row "," cell[at[want[k]]]
+    print row
+  }' "$out/$name.footplate.csv" >"$out/$name.native.csv" || exit 1
 if ! cmp "$out/$name.native.csv" "$out/$name.openbve.csv"; then
   echo "$scenario: the trace through the adapter differs from footplate run's" >&2
   diff "$out/$name.native.csv" "$out/$name.openbve.csv" | head -n 20 >&2

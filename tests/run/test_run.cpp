@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1137,8 +1138,10 @@ TEST_F(RunTest, TheTraceOfARunOverARouteEndsWithTheLineSpeedAndWhatTheTrainMet)
             met.push_back(rows[i].substr(0, rows[i].find(',')) + " " + route.substr(7));
     }
     /* A text with a comma is quoted, so the file stays well-formed CSV. */
-    EXPECT_EQ(met, (std::vector<std::string>{"10.000 station Dale", "15.000 \"signal, section 1, shows 0\"",
-                                             "35.000 \"signal, section 2, shows 0\""}));
+    EXPECT_EQ(met, (std::vector<std::string>{
+                       "10.000 station Dale",
+                       "15.000 \"signal, section 1, shows 0: PASSED AT DANGER, the signal at 200.0 m, at 36.0 km/h\"",
+                       "35.000 \"signal, section 2, shows 0: PASSED AT DANGER, the signal at 400.0 m, at 36.0 km/h\""}));
 }
 
 /* The log's lines that say an aspect changed, without their place and speed. */
@@ -1273,6 +1276,108 @@ TEST_F(RunTest, TheAutomaticDriverAnswersTheAwsAfterItsReactionTimeOrMissesItWhe
     EXPECT_GT(timeOf(r.out, "brake 9", ignoredAt), ignoredAt) << r.out;
 }
 
+TEST_F(RunTest, ASignalPassedAtDangerIsLoggedAndReportedAndTheAutomaticDriverStopsThere)
+{
+    /* 100 km/h, 60 m from a signal held at danger, with brakes too weak to stop in time. */
+    Write("line.csv", "With Track\n0, .Limit 120\n500, .Sig 4\n1500, .Sig 4\n");
+    const std::string start = "[train]\ndeceleration = 0.5\n[run]\nduration_s = 120\nstart_location_m = 440\n"
+                              "start_speed_kmh = 100\n[route]\nfile = \"line.csv\"\n";
+    const std::string held = "[[signal]]\nsection = 1\naspect = 0\n";
+    const std::string passed = "signal, section 1, shows 0: PASSED AT DANGER, the signal at 500.0 m, at ";
+    struct Case {
+        const char* reason;
+        std::string scenario;
+        bool atDanger;
+    } cases[] = {
+        {"the automatic driver: the emergency brake, then standing beyond the signal for good",
+         start + held + "[[driver]]\nmode = \"auto\"\n"
+         "[[expect]]\nat_s = 10\nbrake = \"emergency\"\n"
+         "[[expect]]\nduring = [60, 120]\nspeed_kmh = 0\nlocation_m = [500, 800]\n",
+         true},
+        {"a scripted driver who drives on", start + held + "[[driver]]\nat_s = 0\nreverser = 1\n", true},
+        {"the same signal showing clear", start + "[[driver]]\nat_s = 0\nreverser = 1\n", false},
+        {"backing past a signal at danger is no pass at danger",
+         "[train]\n[run]\nduration_s = 20\nstart_location_m = 520\nstart_speed_kmh = -40\n[route]\n"
+         "file = \"line.csv\"\n" + held + "[[driver]]\nat_s = 0\nreverser = -1\n",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        Write("s.toml", c.scenario);
+        std::remove(Path("r.html").c_str());
+        Result r = Run("s.toml --summary --report r.html");
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.out.find(passed) != std::string::npos, c.atDanger) << r.out;
+        const std::string page = ReadFile(Path("r.html"));
+        EXPECT_EQ(page.find("<ul class=\"dangers\">") != std::string::npos, c.atDanger);
+        EXPECT_EQ(page.find("passed at danger</text>") != std::string::npos, c.atDanger);
+    }
+}
+
+/* The CPU time of the children run since the last call, s. */
+double ChildCpuSeconds()
+{
+    static double before = 0;
+    rusage use{};
+    getrusage(RUSAGE_CHILDREN, &use);
+    const double now = use.ru_utime.tv_sec + use.ru_utime.tv_usec / 1e6 + use.ru_stime.tv_sec + use.ru_stime.tv_usec / 1e6;
+    const double spent = now - before;
+    before = now;
+    return spent;
+}
+
+TEST_F(RunTest, AFrameCostsNoMoreOnALongRouteThanOnAShortOne)
+{
+    /* 20,000 of one thing the driver looks ahead for, the train driven over the first few; half an hour
+       of frames, which a frame that scanned the route would take many seconds over. */
+    struct Case {
+        const char* reason;
+        std::string place;   /* the commands at each 250 m */
+    } cases[] = {
+        {"sections", ", .Sig 4"},
+        {"stations", ", .Sta S;;;;L;0, .Stop 0;5;5;0"},
+        {"limits", ", .Limit 100"},
+        {"beacons", ", .Beacon 44000;0;1;0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        std::string route = "With Track\n0, .Limit 80\n";
+        for (int k = 1; k <= 20000; ++k)
+            route += std::to_string(k * 250) + c.place + "\n";
+        Write("long.csv", route);
+        Write("s.toml", "[run]\nduration_s = 1800\n[route]\nfile = \"long.csv\"\n[[driver]]\nmode = \"auto\"\n");
+        ChildCpuSeconds();
+        Result r = Run("s.toml --quiet --no-causes");
+        const double spent = ChildCpuSeconds();
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_LT(spent, 3.0);
+    }
+}
+
+TEST_F(RunTest, AJumpSendsTheBeaconsOnTheWayAndCostsOnlyThose)
+{
+    Write("ATS.cfg", RECORDING_CONFIG);
+    /* Ten jumps of a thousand million metres each way, past one beacon: 79 s when a jump stepped metre by
+       metre. */
+    std::string scenario = "[train]\nstart = 0\n[run]\nhost = \"openbve\"\nframe_ms = 1000\nduration_s = 10\n"
+                           "[[beacon]]\nat_m = 12\ntype = 20\n";
+    for (int i = 0; i < 10; ++i)
+        scenario += "[[driver]]\nat_s = " + std::to_string(i + 1) + "\njump = " + (i % 2 ? "-1e9" : "1e9") + "\n";
+    Write("s.toml", scenario);
+    ChildCpuSeconds();
+    Result r = Run("s.toml", RECORDING_PLUGIN);
+    EXPECT_LT(ChildCpuSeconds(), 5.0);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> beacons;
+    for (const std::string& call : Calls())
+        if (call.rfind("SetBeaconData", 0) == 0 || call.rfind("Initialize", 0) == 0)
+            beacons.push_back(call);
+    std::vector<std::string> expected{"Initialize 0"};
+    for (int i = 0; i < 10; ++i)
+        expected.insert(expected.end(), {"Initialize 0", "SetBeaconData 20 0 0"});
+    EXPECT_EQ(beacons, expected);
+}
+
 TEST_F(RunTest, AScenarioOnARouteThatCannotBeUsedIsNamedWithFileAndLine)
 {
     Write("line.csv", SMALL_ROUTE);
@@ -1307,6 +1412,10 @@ TEST_F(RunTest, AScenarioOnARouteThatCannotBeUsedIsNamedWithFileAndLine)
         {"ignore with no automatic driver", route + "[[driver]]\nat_s = 1\nignore = \"aws\"\n",
          "s.toml:5: error: \"ignore\" tells the automatic driver what to miss: the scenario needs a [[driver]] entry "
          "with mode = \"auto\""},
+        {"a jump beyond the route's end", route + "[[driver]]\nat_s = 1\njump = 451\n",
+         "s.toml:5: error: \"jump\" 451 m is off the route, which runs from 0 m to 450 m"},
+        {"a jump before the route's start", route + "[[driver]]\nat_s = 1\njump = -0.5\n",
+         "s.toml:5: error: \"jump\" -0.5 m is off the route, which runs from 0 m to 450 m"},
         {"something the driver cannot ignore", route + "[[driver]]\nmode = \"auto\"\n[[driver]]\nat_s = 1\n"
                                                        "ignore = \"signals\"\n",
          "s.toml:7: error: \"ignore\" must be \"aws\" or \"vigilance\", not \"signals\""},

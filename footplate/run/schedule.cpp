@@ -1,0 +1,86 @@
+/*
+** The schedule of a run (see schedule.h).
+*/
+#include "schedule.h"
+
+#include "conditions.h"
+
+#include <algorithm>
+
+namespace footplate {
+
+Schedule::Schedule(const Scenario& s) : s_(s), state_(s.driver.size())
+{
+    for (size_t i = 0; i < s.driver.size(); ++i)
+        (s.driver[i].trigger == Trigger::AtTime    ? timeOrder_
+         : s.driver[i].trigger == Trigger::AtPlace ? placeOrder_
+                                                   : whenEntries_)
+            .push_back(i);
+    std::stable_sort(timeOrder_.begin(), timeOrder_.end(),
+                     [&](size_t a, size_t b) { return s.driver[a].atMs < s.driver[b].atMs; });
+    std::stable_sort(placeOrder_.begin(), placeOrder_.end(),
+                     [&](size_t a, size_t b) { return s.driver[a].atM < s.driver[b].atM; });
+}
+
+const std::vector<size_t>& Schedule::Due(int64_t frame, int64_t nowMs, double fromM, double toM)
+{
+    due_.clear();
+    for (; timeNext_ < timeOrder_.size() && s_.driver[timeOrder_[timeNext_]].atMs <= nowMs; ++timeNext_)
+        due_.push_back(timeOrder_[timeNext_]);
+    if (frame > 0)
+        ForEachPassed(placeOrder_, placeCursor_, [&](size_t i) { return s_.driver[i].atM; }, fromM, toM,
+                      [&](size_t i) {
+                          if (!state_[i].done)
+                              due_.push_back(i);
+                      });
+    for (size_t i : whenEntries_)
+        if (state_[i].fireAt <= nowMs) {
+            state_[i].fireAt = NEVER;
+            due_.push_back(i);
+        }
+    std::sort(due_.begin(), due_.end());
+    for (size_t i : due_)
+        if (s_.driver[i].trigger != Trigger::When)
+            state_[i].done = true;
+    return due_;
+}
+
+void Schedule::Watch(const FrameState& f, int64_t nowMs)
+{
+    for (size_t i : whenEntries_) {
+        const DriverEntry& d = s_.driver[i];
+        EntryState& st = state_[i];
+        const bool now = Holds(d.when, f);
+        if (now && !st.wasTrue && !st.done && st.fireAt == NEVER) {
+            st.fireAt = nowMs + d.afterMs;
+            st.done = d.once;
+        }
+        st.wasTrue = now;
+    }
+}
+
+void Schedule::Hold(int32_t key, int64_t upAtMs, size_t by)
+{
+    if (by != BY_AUTO_DRIVER)
+        for (HeldKey& h : held_)
+            if (h.by == by) {
+                h.upAtMs = upAtMs;
+                return;
+            }
+    held_.push_back({key, upAtMs, by});
+}
+
+const std::vector<int32_t>& Schedule::Released(int64_t nowMs)
+{
+    released_.clear();
+    for (auto it = held_.begin(); it != held_.end();)
+        if (it->upAtMs <= nowMs) {
+            released_.push_back(it->key);
+            it = held_.erase(it);
+        } else {
+            ++it;
+        }
+    return released_;
+}
+
+} // namespace footplate
