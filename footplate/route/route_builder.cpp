@@ -9,6 +9,8 @@
 */
 #include "route_builder.h"
 
+#include "common/text.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -39,6 +41,9 @@ RouteBuilder::RouteBuilder(const std::string& routeFile) : routeFile_(routeFile)
 
 int RouteBuilder::File(const std::string& name)
 {
+    const auto known = std::find(files_.begin(), files_.end(), name);
+    if (known != files_.end())
+        return static_cast<int>(known - files_.begin());
     files_.push_back(name);
     return static_cast<int>(files_.size()) - 1;
 }
@@ -49,6 +54,12 @@ void RouteBuilder::Error(int file, int line, const std::string& message)
     if (line > 0)
         where += ":" + std::to_string(line);
     errors_.push_back(Found{file, line, where + ": error: " + message});
+}
+
+void RouteBuilder::Finding(int file, int line, FindingCode code, const std::string& message)
+{
+    const FindingKind& kind = KindOf(code);
+    findings_.emplace_back(file, RouteFinding{files_[file], line, kind.warning ? "warning" : "note", kind.name, message});
 }
 
 void RouteBuilder::Section(double atM, int file, int line, std::vector<int> aspects, bool valueBased)
@@ -111,8 +122,12 @@ RouteReading RouteBuilder::Finish(RouteFormat format)
     r.file = routeFile_;
     r.format = format;
 
-    std::stable_sort(commands_.begin(), commands_.end(),
-                     [](const Command& x, const Command& y) { return x.atM < y.atM; });
+    const bool bve5 = format == RouteFormat::Bve5;
+    std::stable_sort(commands_.begin(), commands_.end(), [bve5](const Command& x, const Command& y) {
+        if (x.atM != y.atM)
+            return x.atM < y.atM;
+        return bve5 && x.kind == Kind::Section && y.kind != Kind::Section;
+    });
 
     r.sections.push_back(RouteSection{0, 0.0, START_ASPECTS, false, RouteSource{routeFile_, 0, -1}});
     /* The rain of each block that a rain command sets, in travel order: the last command in a block holds. */
@@ -141,7 +156,8 @@ RouteReading RouteBuilder::Finish(RouteFormat format)
         }
         case Kind::Stop:
             if (r.stations.empty()) {
-                Error(c.file, c.line, "this stop point comes before any station");
+                Finding(c.file, c.line, FindingCode::StopWithoutStation,
+                        "this stop point comes before any station; the simulator reads past it");
                 break;
             }
             r.stations.back().stopPoints.push_back(stops_[c.detail]);
@@ -162,6 +178,9 @@ RouteReading RouteBuilder::Finish(RouteFormat format)
         }
     }
 
+    if (!bve5)
+        FinishStations(r);
+
     /* A section referred to past the route's last is no section: it reports the next stop aspect. */
     const int sectionCount = static_cast<int>(r.sections.size());
     for (RouteBeacon& b : r.beacons)
@@ -175,11 +194,9 @@ RouteReading RouteBuilder::Finish(RouteFormat format)
         if (intensity == rain)
             continue;
         rain = intensity;
-        const double at = static_cast<double>(block) * blockM_;
-        const auto after = std::upper_bound(r.sections.begin(), r.sections.end(), at,
-                                            [](double place, const RouteSection& s) { return place < s.atM; });
-        const int section = after == r.sections.begin() ? 0 : (after - 1)->index;
-        rainBeacons.push_back(RouteBeacon{at, RAIN_BEACON, section, intensity, RouteSource{routeFile_, 0, -1}});
+        /* The simulator's own rain beacon names no section. */
+        rainBeacons.push_back(RouteBeacon{static_cast<double>(block) * blockM_, RAIN_BEACON, NEXT_STOP_ASPECT,
+                                          intensity, RouteSource{routeFile_, 0, -1}});
     }
     if (!rainBeacons.empty()) {
         std::vector<RouteBeacon> merged;
@@ -195,9 +212,45 @@ RouteReading RouteBuilder::Finish(RouteFormat format)
     });
     for (Found& f : errors_)
         reading.errors.push_back(std::move(f.text));
+    std::stable_sort(findings_.begin(), findings_.end(), [](const auto& x, const auto& y) {
+        return x.first != y.first ? x.first < y.first : x.second.line < y.second.line;
+    });
+    for (auto& f : findings_)
+        reading.findings.push_back(std::move(f.second));
+    reading.files = files_;
     if (!reading.errors.empty())
         reading.route = Route{routeFile_, format, {}, {}, {}, {}};
     return reading;
+}
+
+void RouteBuilder::FinishStations(Route& r)
+{
+    for (RouteStation& s : r.stations) {
+        if (s.stops && s.stopPoints.empty()) {
+            s.stops = false;
+            Finding(FileOf(s.source.file), s.source.line, FindingCode::StationWithoutStop,
+                    "the station " + QuoteEscaped(s.name) +
+                        " has no stop point (Track.Stop) after it: the simulator lets every train pass it");
+        }
+    }
+    if (!r.stations.empty() && !r.stations.back().terminal) {
+        RouteStation& last = r.stations.back();
+        last.terminal = true;
+        Finding(FileOf(last.source.file), last.source.line, FindingCode::LastStationTerminal,
+                "the last station, " + QuoteEscaped(last.name) + ", ends the journey, as the simulator makes it do");
+    }
+}
+
+int RouteBuilder::FileOf(const std::string& name) const
+{
+    const auto found = std::find(files_.begin(), files_.end(), name);
+    return found == files_.end() ? 0 : static_cast<int>(found - files_.begin());
+}
+
+std::string FindingText(const RouteFinding& f)
+{
+    return f.file + (f.line > 0 ? ":" + std::to_string(f.line) : "") + ": " + f.severity + ": " + f.message + " [" +
+           f.code + "]";
 }
 
 const RouteStop* StopPointFor(const RouteStation& station, int cars)

@@ -143,7 +143,22 @@ std::string RouteListing(const Route& route)
     return out;
 }
 
-std::string RouteJson(const Route& route)
+std::string FindingsListing(const std::vector<RouteFinding>& findings)
+{
+    if (findings.empty())
+        return "";
+    size_t warnings = 0;
+    for (const RouteFinding& f : findings)
+        warnings += f.severity == "warning";
+    const size_t notes = findings.size() - warnings;
+    std::string out = std::to_string(warnings) + (warnings == 1 ? " warning, " : " warnings, ") +
+                      std::to_string(notes) + (notes == 1 ? " note" : " notes") + ":\n";
+    for (const RouteFinding& f : findings)
+        out += FindingText(f) + "\n";
+    return out;
+}
+
+std::string RouteJson(const Route& route, const std::vector<RouteFinding>& findings)
 {
     std::string out = "{\"file\": " + Json(route.file) + ", \"format\": \"" + RouteFormatName(route.format) + "\",\n";
     /* One array: each item on a line of its own. */
@@ -170,12 +185,23 @@ std::string RouteJson(const Route& route)
     array("stations", route.stations.size(), [&](size_t i) {
         const RouteStation& s = route.stations[i];
         const RouteStop* stop = StopPointFor(s, INT32_MAX);
+        auto clock = [](const std::optional<double>& t) { return t ? "\"" + Clock(*t) + "\"" : std::string("null"); };
         return "{\"name\": " + Json(s.name) + ", \"stop_m\": " + (stop ? Json(stop->atM) : "null") +
-               ", \"doors\": \"" + DoorsName(s.doors) + "\", \"line\": " + std::to_string(s.source.line) + "}";
+               ", \"doors\": \"" + DoorsName(s.doors) + "\", \"passes\": " + (s.stops ? "false" : "true") +
+               ", \"arrives\": " + clock(s.arrivalS) + ", \"departs\": " + clock(s.departureS) +
+               ", \"terminus\": " + (s.terminal ? "true" : "false") + ", \"stand_s\": " + Json(s.standS) +
+               ", \"signal_held\": " + (s.forcedRedSignal ? "true" : "false") +
+               ", \"line\": " + std::to_string(s.source.line) + "}";
     }, false);
     array("limits", route.limits.size(), [&](size_t i) {
         const RouteLimit& l = route.limits[i];
         return "{\"at_m\": " + Json(l.atM) + ", \"kmh\": " + (l.kmh == 0 ? "null" : Json(l.kmh)) + "}";
+    }, false);
+    array("findings", findings.size(), [&](size_t i) {
+        const RouteFinding& f = findings[i];
+        return "{\"file\": " + Json(f.file) + ", \"line\": " + (f.line == 0 ? "null" : std::to_string(f.line)) +
+               ", \"severity\": \"" + f.severity + "\", \"code\": \"" + f.code + "\", \"message\": " +
+               Json(f.message) + "}";
     }, true);
     return out;
 }
