@@ -742,7 +742,7 @@ private:
             const Parsed p = Parse(blockLength_.text);
             const std::vector<std::string> args = Arguments(p.arguments, rw_);
             double m = 0;
-            if (args.empty() || !Length(args[0], m, true, blockLength_) || !(m > 0))
+            if (args.empty() || !Length(args[0], m, blockLength_) || !(m > 0))
                 b_.Finding(blockLength_.file, blockLength_.line, FindingCode::OptionValue,
                            p.written + " needs one length above 0; the blocks stay 25 m");
             else
@@ -811,7 +811,7 @@ private:
         double plain = 0;
         if (ParsePlainNumber(s, plain)) {
             metres = plain * unitFactors_.back();
-            return std::isfinite(metres);
+            return true;
         }
         return Parts(s, metres, false);
     }
@@ -837,12 +837,13 @@ private:
                 return false;
             metres += v * unitFactors_[i + unitFactors_.size() - parts.size()];
         }
-        return std::isfinite(metres);
+        return true;
     }
 
-    /* A length argument in the route's unit, read leniently; false after an
-       error (not finite) or, with a warning when warn, when it cannot be read. */
-    bool Length(const std::string& s, double& metres, bool /*warn*/, const Expression& e)
+    /* A length argument in the route's unit, read leniently ("a:b" by the
+       factors); false when it cannot be read, or after an error when it is
+       not finite. */
+    bool Length(const std::string& s, double& metres, const Expression& e)
     {
         double v = 0;
         const Lenient read = ParseLenient(s, v);
@@ -850,8 +851,12 @@ private:
             b_.Error(e.file, e.line, QuoteEscaped(s) + " is not a finite length");
             return false;
         }
-        if (s.find(':') != std::string::npos && Parts(s, metres, true))
-            return true;
+        if (s.find(':') != std::string::npos && Parts(s, metres, true)) {
+            if (std::isfinite(metres))
+                return true;
+            b_.Error(e.file, e.line, QuoteEscaped(s) + " is not a finite length");
+            return false;
+        }
         if (read == Lenient::Unreadable)
             return false;
         metres = v * unitFactors_.back();
@@ -978,7 +983,7 @@ private:
             b_.Error(e.file, e.line, p.written + ": the " + what + " " + QuoteEscaped(args[i]) + " is not finite");
             return false;
         }
-        const bool ok = length ? Length(args[i], v, false, e) : read != Lenient::Unreadable;
+        const bool ok = length ? Length(args[i], v, e) : read != Lenient::Unreadable;
         if (!ok) {
             if (readable)
                 *readable = false;
@@ -1221,6 +1226,8 @@ private:
         s.name = args.empty() ? "" : args[0];
         Arrival(args, p, e, s, false);
         Departure(args, p, e, s);
+        /* Doors left out open on both sides. */
+        s.doors = DOORS_BOTH;
         const std::string doors = args.size() > 4 ? Lower(args[4]) : std::string();
         if (!doors.empty()) {
             const auto found = std::find_if(std::begin(DOOR_NAMES), std::end(DOOR_NAMES),

@@ -95,15 +95,6 @@ struct RouteLimit {
     RouteSource source;
 };
 
-struct Route {
-    std::string file;             /* as given to ReadRoute */
-    RouteFormat format = RouteFormat::Csv;
-    std::vector<RouteSection> sections;  /* in travel order: sections[i].index == i */
-    std::vector<RouteBeacon>  beacons;   /* in travel order, file order at one place */
-    std::vector<RouteStation> stations;  /* in travel order */
-    std::vector<RouteLimit>   limits;    /* in travel order */
-};
-
 /* Something the reading met that the simulator reads past or repairs, or that
    a route author should know: a warning or a note with a stable code
    (docs/routes.md lists them). */
@@ -115,12 +106,21 @@ struct RouteFinding {
     std::string message;
 };
 
+struct Route {
+    std::string file;             /* as given to ReadRoute */
+    RouteFormat format = RouteFormat::Csv;
+    std::vector<RouteSection> sections;  /* in travel order: sections[i].index == i */
+    std::vector<RouteBeacon>  beacons;   /* in travel order, file order at one place */
+    std::vector<RouteStation> stations;  /* in travel order */
+    std::vector<RouteLimit>   limits;    /* in travel order */
+    std::vector<RouteFinding> findings;  /* by file (in the order first read) and line */
+    std::vector<std::string>  files;     /* every file the reading opened (the route, its includes, station
+                                            lists), as ReadRoute names them, each once: the route's inputs */
+};
+
 struct RouteReading {
     Route route;                  /* empty when there are errors */
     std::vector<std::string> errors; /* each a whole "file:line: error: ..." line, in reading order */
-    std::vector<RouteFinding> findings; /* by file (in the order first read) and line */
-    std::vector<std::string> files;  /* every file the reading opened (the route, its includes, station
-                                        lists), as ReadRoute names them, each once */
 };
 
 struct RouteOptions {

@@ -132,6 +132,7 @@ RouteReading RouteBuilder::Finish(RouteFormat format)
     r.sections.push_back(RouteSection{0, 0.0, START_ASPECTS, false, RouteSource{routeFile_, 0, -1}});
     /* The rain of each block that a rain command sets, in travel order: the last command in a block holds. */
     std::vector<std::pair<int64_t, int32_t>> rainBlocks;
+    std::vector<bool> ahead;   /* for each beacon: it reports a section ahead of its own */
     for (size_t i = 0; i < commands_.size(); ++i) {
         const Command& c = commands_[i];
         switch (c.kind) {
@@ -143,6 +144,7 @@ RouteReading RouteBuilder::Finish(RouteFormat format)
             const int current = static_cast<int>(r.sections.size()) - 1;
             const int section = c.b == NEXT_STOP_ASPECT ? NEXT_STOP_ASPECT : current + c.b;
             r.beacons.push_back(RouteBeacon{c.atM, c.a, section, c.c, Source(c, i)});
+            ahead.push_back(c.b != NEXT_STOP_ASPECT && c.b > 0);
             break;
         }
         case Kind::Station: {
@@ -178,8 +180,24 @@ RouteReading RouteBuilder::Finish(RouteFormat format)
         }
     }
 
-    if (!bve5)
+    if (!bve5) {
         FinishStations(r);
+        /* The simulator gives a beacon that reports a section ahead to that section
+           when the section is made, so at one place it comes after those that
+           report a section already made. */
+        std::vector<size_t> order(r.beacons.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+            const RouteBeacon &a = r.beacons[x], &b = r.beacons[y];
+            return a.atM < b.atM || (a.atM == b.atM && !ahead[x] && ahead[y]);
+        });
+        std::vector<RouteBeacon> sorted;
+        sorted.reserve(order.size());
+        for (size_t i : order)
+            sorted.push_back(std::move(r.beacons[i]));
+        r.beacons = std::move(sorted);
+    }
 
     /* A section referred to past the route's last is no section: it reports the next stop aspect. */
     const int sectionCount = static_cast<int>(r.sections.size());
@@ -216,10 +234,10 @@ RouteReading RouteBuilder::Finish(RouteFormat format)
         return x.first != y.first ? x.first < y.first : x.second.line < y.second.line;
     });
     for (auto& f : findings_)
-        reading.findings.push_back(std::move(f.second));
-    reading.files = files_;
+        r.findings.push_back(std::move(f.second));
+    r.files = files_;
     if (!reading.errors.empty())
-        reading.route = Route{routeFile_, format, {}, {}, {}, {}};
+        reading.route = Route{routeFile_, format, {}, {}, {}, {}, {}, {}};
     return reading;
 }
 

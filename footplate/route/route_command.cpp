@@ -38,11 +38,11 @@ void AddRouteCommand(CLI::App& app, int& status)
             status = EXIT_UNUSABLE;
             return;
         }
-        const std::string text = options->json ? RouteJson(reading.route, reading.findings)
-                                               : RouteListing(reading.route) + FindingsListing(reading.findings);
+        const std::string text = options->json ? RouteJson(reading.route, reading.route.findings)
+                                               : RouteListing(reading.route) + FindingsListing(reading.route.findings);
         std::fwrite(text.data(), 1, text.size(), stdout);
         bool warned = false;
-        for (const RouteFinding& f : reading.findings)
+        for (const RouteFinding& f : reading.route.findings)
             warned = warned || f.severity == "warning";
         status = options->strict && warned ? EXIT_FAILED : EXIT_OK;
     });
