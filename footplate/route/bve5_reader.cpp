@@ -262,7 +262,7 @@ private:
             pos_ = begin + 1;
             const Value name = Expression();
             Finished("include");
-            Include(name.Text());
+            Include(name.Text(), first.line);
             return;
         }
         if (first.kind == Token::Variable && end > begin + 1 && IsPunct(tokens[begin + 1], "=")) {
@@ -687,7 +687,7 @@ private:
     }
 
     /* include 'file': found from the root map's folder, whichever file names it. */
-    void Include(const std::string& name)
+    void Include(const std::string& name, int line)
     {
         std::string path, why;
         bool casefold = false;
@@ -705,7 +705,7 @@ private:
         if (!budget_.Take(text.size(), why))
             throw Unreadable{"include: " + why};
         if (casefold)
-            b_.Finding(file, 0, FindingCode::LetterCase,
+            b_.Finding(file_, line, FindingCode::LetterCase,
                        "include: " + Quoted(name) + " is found as " + path + ", in another letter case");
         /* An included file may begin with its own header line; without one its first line is a statement.
            Its distance changes stay inside it. */

@@ -832,8 +832,13 @@ private:
         metres = 0;
         for (size_t i = 0; i < parts.size(); ++i) {
             double v = 0;
-            if (lenient ? ParseLenient(parts[i], v) == Lenient::Unreadable || ParseLenient(parts[i], v) == Lenient::NotFinite
-                        : !ParseNumber(parts[i], v))
+            const Lenient read = ParseLenient(parts[i], v);
+            if (lenient ? read == Lenient::NotFinite : WholeNotFinite(parts[i])) {
+                /* A number past a double's range, "NaN" or "Infinity": read, but not finite. */
+                metres = HUGE_VAL;
+                return true;
+            }
+            if (lenient ? read == Lenient::Unreadable || read == Lenient::NotFinite : !ParseNumber(parts[i], v))
                 return false;
             metres += v * unitFactors_[i + unitFactors_.size() - parts.size()];
         }

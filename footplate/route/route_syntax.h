@@ -110,6 +110,18 @@ inline Lenient ParseLenientWhole(std::string_view s, int32_t& value)
     return r;
 }
 
+/* All of s is a number, but not a finite one: "1e400", "NaN", "Infinity". */
+inline bool WholeNotFinite(std::string_view s)
+{
+    s = Trim(s);
+    if (!s.empty() && s[0] == '+')
+        s.remove_prefix(1);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
+    return !s.empty() && end == s.data() + s.size() &&
+           (ec == std::errc::result_out_of_range || (ec == std::errc() && !std::isfinite(value)));
+}
+
 /* The whole number in the range of int32 that is all of s. */
 inline bool ParseWhole(std::string_view s, int32_t& value)
 {

@@ -226,21 +226,27 @@ std::string DetectEncoding(std::string_view bytes)
 {
     if (ValidUtf8(bytes))
         return "utf-8";
-    bool pairs = false;
+    /* Shift-JIS: every byte above ASCII a half-width kana or the lead of a valid pair; and the
+       pairs look like Japanese text rather than accented letters of a Western code page
+       ("K\xF6ln" is a valid pair too): none in the user-defined area, at least one whose
+       second byte is above ASCII, most of them kana and the common kanji (leads up to 9F). */
+    size_t pairs = 0, common = 0, highTrail = 0;
     for (size_t i = 0; i < bytes.size();) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
         if (c < 0x80 || (c >= 0xA1 && c <= 0xDF)) {
             ++i;
             continue;
         }
-        const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF);
         const unsigned char t = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
         if (!lead || !((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC)))
             return "windows-1252";
-        pairs = true;
+        ++pairs;
+        common += c <= 0x9F;
+        highTrail += t >= 0x80;
         i += 2;
     }
-    return pairs ? "shift_jis" : "windows-1252";
+    return pairs > 0 && highTrail > 0 && common * 2 > pairs ? "shift_jis" : "windows-1252";
 }
 
 std::string ToUtf8(std::string_view bytes, const std::string& encoding)

@@ -26,8 +26,8 @@ std::string_view ByteOrderMark(std::string_view bytes, size_t& length);
 std::string EncodingName(std::string_view name);
 
 /* The encoding text without a byte-order mark most likely has: "utf-8" when
-   it is valid UTF-8, else "shift_jis" when it is valid Shift-JIS with at
-   least one two-byte character, else "windows-1252". */
+   it is valid UTF-8, else "shift_jis" when it is valid Shift-JIS that reads
+   as Japanese (kana and common kanji), else "windows-1252". */
 std::string DetectEncoding(std::string_view bytes);
 
 /* bytes (without their byte-order mark) in encoding (an EncodingName) as UTF-8. */
