@@ -46,20 +46,25 @@ std::string Combine(const std::string& folder, const std::string& name, bool& ca
                 path += "../";
             continue;
         }
+        /* The entry of this very name, else the first of another letter case, from the folder's
+           listing: so a name is found as it is on the disc, on every file system. */
         std::string found = part;
-        std::error_code ec;
-        if (matching && !fs::exists(PathOf(path + part), ec)) {
-            matching = false;
-            for (fs::directory_iterator it(PathOf(path.empty() ? "." : path), ec), end; !ec && it != end;
+        if (matching) {
+            bool exact = false, folded = false;
+            std::error_code ec;
+            for (fs::directory_iterator it(PathOf(path.empty() ? "." : path), ec), end; !ec && it != end && !exact;
                  it.increment(ec)) {
                 const std::string entry = Utf8(it->path().filename());
-                if (SameIgnoringCase(entry, part)) {
+                if (entry == part) {
+                    exact = true;
                     found = entry;
-                    casefold = true;
-                    matching = true;
-                    break;
+                } else if (!folded && SameIgnoringCase(entry, part)) {
+                    folded = true;
+                    found = entry;
                 }
             }
+            matching = exact || folded;
+            casefold = casefold || (!exact && folded);
         }
         path += found + "/";
     }

@@ -268,10 +268,16 @@ std::string ToUtf8(std::string_view bytes, const std::string& encoding)
     for (size_t i = 0; i < bytes.size();) {
         const size_t n = CharLength(bytes.substr(i), *e);
         const std::string_view c = bytes.substr(i, n);
-        if (static_cast<unsigned char>(c[0]) < 0x80) {
+        const unsigned char first = static_cast<unsigned char>(c[0]);
+        if (first < 0x80) {
             text += c[0];
         } else if (e->width == Width::Utf8 ? ValidUtf8(c) : Convert(c, *e, one)) {
             text += e->width == Width::Utf8 ? std::string(c) : one;
+        } else if (e->width == Width::Single && e->codePage >= 1250 && e->codePage <= 1258 && first < 0xA0) {
+            /* A byte a Windows code page leaves undefined is the control character of its
+               number, as Windows' own converter gives it. */
+            text += static_cast<char>(0xC2);
+            text += static_cast<char>(first);
         } else {
             text += REPLACEMENT;
             i += 1;
