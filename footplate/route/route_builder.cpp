@@ -9,6 +9,8 @@
 */
 #include "route_builder.h"
 
+#include "route_review.h"
+
 #include "common/text.h"
 
 #include <algorithm>
@@ -238,6 +240,8 @@ RouteReading RouteBuilder::Finish(RouteFormat format)
     r.files = files_;
     if (!reading.errors.empty())
         reading.route = Route{routeFile_, format, {}, {}, {}, {}, {}, {}};
+    else
+        ReviewRoute(r);
     return reading;
 }
 

@@ -128,12 +128,14 @@ private:
     fs::path dir_;
 };
 
-/* The findings in one line each: "file:line CODE". */
-std::vector<std::string> Findings(const Route& r)
+/* The findings in one line each: "file:line CODE"; those of the reading alone, or, with
+   review, the review's for route authors (RT4xx) too. */
+std::vector<std::string> Findings(const Route& r, bool review = false)
 {
     std::vector<std::string> out;
     for (const RouteFinding& f : r.findings)
-        out.push_back(f.file + ":" + std::to_string(f.line) + " " + f.code);
+        if (review || f.code.rfind("RT4", 0) != 0)
+            out.push_back(f.file + ":" + std::to_string(f.line) + " " + f.code);
     return out;
 }
 
@@ -616,7 +618,8 @@ TEST(RouteExamples, TheThreeFormatsDescribeOneLine)
         SCOPED_TRACE(name);
         const RouteReading r = ReadRoute(EXAMPLES + "/" + name);
         ASSERT_EQ(r.errors, std::vector<std::string>{});
-        EXPECT_EQ(Findings(r.route), std::vector<std::string>{}) << "the example routes read as the simulator reads them";
+        EXPECT_EQ(Findings(r.route, true), std::vector<std::string>{})
+            << "the example routes read as the simulator reads them, and pass the review";
         EXPECT_EQ(r.route.stations.size(), 3u);
         EXPECT_GE(r.route.sections.size(), 8u);
         lines.push_back(WithoutSources(nlohmann::json::parse(RouteJson(r.route))));
@@ -753,6 +756,49 @@ TEST(RouteText, EncodingsAreReadAsTheFileHasThem)
     const RouteReading m = folder.Read("m.txt");
     ASSERT_EQ(m.route.stations.size(), 1u);
     EXPECT_EQ(m.route.stations[0].name, "\xE6\x9D\xB1\xE4\xBA\xAC");
+}
+
+/* The review for route authors: the plug-in's view of the beacons, rule by rule. */
+TEST(RouteReview, EachRuleAndARouteThatPassesThemAll)
+{
+    struct Reviewed {
+        const char*              why;
+        std::string              text;     /* after "With Track" */
+        std::vector<std::string> findings; /* RT4xx only */
+    } cases[] = {
+        {"British practice: a magnet 180 m before each signal, or nearer at a platform; the train stop at its signal; "
+         "door sides as the stations'",
+         "0, .Beacon 23;0;0;-1, .Sta A;;08.00;;L, .Stop\n20, .Beacon 44000;0;1;0, .Beacon 44003;0;1;0, .Sig 4\n"
+         "820, .Beacon 44000;0;1;0, .Beacon 44002;0;1;30\n1000, .Beacon 44003;0;1;0, .Sig 3\n"
+         "1500, .Beacon 23;0;0;2, .Beacon 20;0;0;40, .Beacon 44004;0;0;60\n1600, .Sta B;08.05;T;;B, .Stop, .Section 0\n",
+         {}},
+        {"data the plug-in cannot use",
+         "10, .Beacon 20;0;0;0, .Beacon 20;0;0;5000, .Beacon 21;0;-1;101, .Beacon 23;0;0;3\n"
+         "20, .Beacon 44002;0;0;0, .Beacon 44004;0;0;400, .Beacon 44001;0;0;1\n",
+         {"r.csv:2 RT401", "r.csv:2 RT401", "r.csv:2 RT401", "r.csv:2 RT401", "r.csv:3 RT401", "r.csv:3 RT401",
+          "r.csv:3 RT401"}},
+        {"an AWS magnet or train stop that reports no signal, and one at the wrong signal",
+         "10, .Beacon 44000;0;0;0, .Beacon 44003;0;-1;0\n100, .Beacon 44003;0;1;0\n500, .Sig 4\n",
+         {"r.csv:2 RT402", "r.csv:2 RT402", "r.csv:3 RT404", "r.csv:4 RT403"}},
+        {"a magnet too far before its signal, or after it",
+         "100, .Beacon 44000;0;1;0\n500, .Sig 4\n600, .Beacon 44000;0;0;0\n",
+         {"r.csv:3 RT403"}},
+        {"a door-side beacon that disagrees with the next station where the train stops",
+         "10, .Beacon 23;0;0;1\n50, .Sta P;P\n100, .Sta A;;08.00;;L, .Stop\n",
+         {"r.csv:2 RT405"}},
+    };
+    for (const Reviewed& c : cases) {
+        SCOPED_TRACE(c.why);
+        RouteFolder folder;
+        folder.Write("r.csv", "With Track\n" + c.text);
+        const RouteReading r = folder.Read("r.csv");
+        ASSERT_EQ(r.errors, std::vector<std::string>{});
+        std::vector<std::string> review;
+        for (const std::string& f : Findings(r.route, true))
+            if (f.find(" RT4") != std::string::npos)
+                review.push_back(f);
+        EXPECT_EQ(review, c.findings);
+    }
 }
 
 /* The readers on damaged routes: every mutation of the example routes and the fixtures (a
