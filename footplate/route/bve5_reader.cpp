@@ -33,6 +33,7 @@
 #include "common/files.h"
 #include "common/text.h"
 #include "route_file.h"
+#include "common/numbers.h"
 #include "route_syntax.h"
 
 #include <algorithm>
@@ -71,7 +72,7 @@ struct Value {
     double      number = 0;
     std::string text;
     bool        null = false;   /* an argument left out: 0 to a number, "" to a text */
-    std::string Text() const { return isText ? text : NumberText(number); }
+    std::string Text() const { return isText ? text : Shortest(number); }
 };
 
 /* A statement the simulator refuses the map for: the message of its error. */
@@ -196,7 +197,7 @@ private:
                     ++end;
                 const bool variable = c == '$';
                 out.push_back(Tok{variable ? Token::Variable : Token::Name,
-                                  Lower(text.substr(variable ? i + 1 : i, end - i - (variable ? 1 : 0))), 0, line});
+                                  Lower(std::string(text.substr(variable ? i + 1 : i, end - i - (variable ? 1 : 0)))), 0, line});
                 i = end;
             } else {
                 /* Any other mark is a token of its own; only an evaluated statement may object to it. */
@@ -283,8 +284,8 @@ private:
                               "the simulator reads past it"};
             Finite(v.number, "the distance");
             if (v.number < 0)
-                throw Dropped{FindingCode::NegativeDistance, "the distance " + NumberText(v.number) +
-                              " is before the route's start; what follows stays at " + NumberText(distance_) + " m"};
+                throw Dropped{FindingCode::NegativeDistance, "the distance " + Shortest(v.number) +
+                              " is before the route's start; what follows stays at " + Shortest(distance_) + " m"};
             distance_ = v.number;
             return;
         }
@@ -466,12 +467,12 @@ private:
         const double v = NumberArgument(c, n, what);
         const double rounded = std::nearbyint(v);
         if (!(rounded >= INT32_MIN && rounded <= INT32_MAX))
-            throw Unreadable{c.written + ": the " + what + " " + NumberText(v) + " is outside the whole numbers the "
+            throw Unreadable{c.written + ": the " + what + " " + Shortest(v) + " is outside the whole numbers the "
                              "simulator holds: it fails to load the map"};
         if (rounded != v)
             b_.Finding(c.file, c.line, FindingCode::ArgumentType,
-                       c.written + ": the " + what + " " + NumberText(v) + " is not a whole number; the simulator "
-                       "takes " + NumberText(rounded));
+                       c.written + ": the " + what + " " + Shortest(v) + " is not a whole number; the simulator "
+                       "takes " + Shortest(rounded));
         return static_cast<int32_t>(rounded);
     }
 
@@ -497,7 +498,7 @@ private:
             /* The simulator cuts an aspect to its whole part. */
             const double a = std::trunc(NumberArgument(c, n, "aspect"));
             if (!(a >= INT32_MIN && a <= INT32_MAX))
-                throw Unreadable{c.written + ": the aspect " + NumberText(a) + " is outside the whole numbers"};
+                throw Unreadable{c.written + ": the aspect " + Shortest(a) + " is outside the whole numbers"};
             aspects.push_back(static_cast<int>(a));
         }
         if (aspects.empty())
@@ -514,7 +515,7 @@ private:
                        c.written + " with no speed above 0 lifts the limit, as SpeedLimit.End() does");
         else if (name != "speedlimit.begin" && kmh > 0)
             b_.Finding(c.file, c.line, FindingCode::SpeedLimitQuirk,
-                       c.written + " sets the limit to " + NumberText(kmh) + " km/h: the simulator reads every "
+                       c.written + " sets the limit to " + Shortest(kmh) + " km/h: the simulator reads every "
                        "SpeedLimit statement as SpeedLimit.Begin");
         TakesAtMost(c, 1);
         b_.Limit(distance_, c.file, c.line, kmh > 0 ? kmh : 0);

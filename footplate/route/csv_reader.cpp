@@ -32,6 +32,7 @@
 #include "common/files.h"
 #include "common/text.h"
 #include "route_file.h"
+#include "common/numbers.h"
 #include "route_syntax.h"
 
 #include <algorithm>
@@ -771,12 +772,12 @@ private:
                     f = i == 0 ? 1 : 0;
                     b_.Finding(e.file, e.line, FindingCode::OptionValue,
                                p.written + ": the factor " + QuoteEscaped(args[i]) + " is not a number; the " +
-                                   "simulator takes " + NumberText(f));
+                                   "simulator takes " + Shortest(f));
                 } else if (f <= 0) {
                     f = last ? 1 : 0;
                     b_.Finding(e.file, e.line, FindingCode::OptionValue,
                                p.written + ": the factor " + QuoteEscaped(args[i]) + " is not above 0; the " +
-                                   "simulator takes " + NumberText(f));
+                                   "simulator takes " + Shortest(f));
                 } else {
                     NoteTrailing(read, p, args[i], f, e);
                 }
@@ -876,7 +877,7 @@ private:
     {
         if (read == Lenient::Trailing)
             b_.Finding(e.file, e.line, FindingCode::TrailingText,
-                       p.written + ": " + QuoteEscaped(text) + " reads as " + NumberText(value) +
+                       p.written + ": " + QuoteEscaped(text) + " reads as " + Shortest(value) +
                            ", the number it begins with");
     }
 
@@ -894,13 +895,13 @@ private:
                 if (!Position(e.text, at)) {
                     b_.Finding(e.file, e.line, FindingCode::NotAPosition,
                                QuoteEscaped(e.text) + " is not a track position; the simulator reads past it, and "
-                               "what follows stays at " + NumberText(position) + " m");
+                               "what follows stays at " + Shortest(position) + " m");
                 } else if (!std::isfinite(at + e.offsetM)) {
                     b_.Error(e.file, e.line, "the track position " + QuoteEscaped(e.text) + " is not finite");
                 } else if (at + e.offsetM < 0) {
                     b_.Finding(e.file, e.line, FindingCode::NegativePosition,
                                "the track position " + QuoteEscaped(e.text) + " is before the route's start; the "
-                               "simulator reads past it, and what follows stays at " + NumberText(position) + " m");
+                               "simulator reads past it, and what follows stays at " + Shortest(position) + " m");
                 } else {
                     position = at + e.offsetM;
                 }
@@ -995,7 +996,7 @@ private:
             else
                 b_.Finding(e.file, e.line, FindingCode::UnreadableArgument,
                            p.written + ": the " + what + " " + QuoteEscaped(args[i]) + " is not a number; the "
-                           "simulator takes " + NumberText(fallback));
+                           "simulator takes " + Shortest(fallback));
             return true;
         }
         NoteTrailing(read, p, args[i], v, e);
@@ -1053,7 +1054,7 @@ private:
             if (!Number(args, 0, p, e, "speed", 0, false, speed))
                 return;
             if (speed < 0) {
-                Skipped(p, e, "the speed " + NumberText(speed) + " is below 0");
+                Skipped(p, e, "the speed " + Shortest(speed) + " is below 0");
                 return;
             }
             if (!std::isfinite(speed * kmhPerUnit_)) {
@@ -1254,7 +1255,7 @@ private:
         if (s.standS < 5) {
             if (s.standS < 0)
                 b_.Finding(e.file, e.line, FindingCode::StationField,
-                           p.written + ": the stop duration " + NumberText(s.standS) + " is below 0; the simulator "
+                           p.written + ": the stop duration " + Shortest(s.standS) + " is below 0; the simulator "
                            "stands the train 5 s");
             s.standS = 5;
         }

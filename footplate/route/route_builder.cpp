@@ -11,6 +11,7 @@
 
 #include "route_review.h"
 
+#include "common/error.h"
 #include "common/text.h"
 
 #include <algorithm>
@@ -52,10 +53,7 @@ int RouteBuilder::File(const std::string& name)
 
 void RouteBuilder::Error(int file, int line, const std::string& message)
 {
-    std::string where = files_[file];
-    if (line > 0)
-        where += ":" + std::to_string(line);
-    errors_.push_back(Found{file, line, where + ": error: " + message});
+    errors_.push_back(Found{file, line, footplate::Error(files_[file], line, message).what()});
 }
 
 void RouteBuilder::Finding(int file, int line, FindingCode code, const std::string& message)
@@ -123,18 +121,39 @@ RouteReading RouteBuilder::Finish(RouteFormat format)
     Route& r = reading.route;
     r.file = routeFile_;
     r.format = format;
-
     const bool bve5 = format == RouteFormat::Bve5;
+    SortCommands(bve5);
+    std::vector<bool> ahead;
+    const std::vector<std::pair<int64_t, int32_t>> rainBlocks = PlaceCommands(r, ahead);
+    if (!bve5) {
+        FinishStations(r);
+        OrderAsFired(r, ahead);
+    }
+    /* A section referred to past the route's last is no section: it reports the next stop aspect. */
+    const int sectionCount = static_cast<int>(r.sections.size());
+    for (RouteBeacon& b : r.beacons)
+        if (b.section >= sectionCount)
+            b.section = NEXT_STOP_ASPECT;
+    AddRainBeacons(r, rainBlocks);
+    Report(reading);
+    return reading;
+}
+
+void RouteBuilder::SortCommands(bool bve5)
+{
+    /* By place, file order kept; in BVE 5 a section at a place counts for everything there. */
     std::stable_sort(commands_.begin(), commands_.end(), [bve5](const Command& x, const Command& y) {
         if (x.atM != y.atM)
             return x.atM < y.atM;
         return bve5 && x.kind == Kind::Section && y.kind != Kind::Section;
     });
+}
 
+std::vector<std::pair<int64_t, int32_t>> RouteBuilder::PlaceCommands(Route& r, std::vector<bool>& ahead)
+{
     r.sections.push_back(RouteSection{0, 0.0, START_ASPECTS, false, RouteSource{routeFile_, 0, -1}});
     /* The rain of each block that a rain command sets, in travel order: the last command in a block holds. */
     std::vector<std::pair<int64_t, int32_t>> rainBlocks;
-    std::vector<bool> ahead;   /* for each beacon: it reports a section ahead of its own */
     for (size_t i = 0; i < commands_.size(); ++i) {
         const Command& c = commands_[i];
         switch (c.kind) {
@@ -181,68 +200,68 @@ RouteReading RouteBuilder::Finish(RouteFormat format)
         }
         }
     }
+    return rainBlocks;
+}
 
-    if (!bve5) {
-        FinishStations(r);
-        /* The simulator gives a beacon that reports a section ahead to that section
-           when the section is made, so at one place it comes after those that
-           report a section already made. */
-        std::vector<size_t> order(r.beacons.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-            const RouteBeacon &a = r.beacons[x], &b = r.beacons[y];
-            return a.atM < b.atM || (a.atM == b.atM && !ahead[x] && ahead[y]);
-        });
-        std::vector<RouteBeacon> sorted;
-        sorted.reserve(order.size());
-        for (size_t i : order)
-            sorted.push_back(std::move(r.beacons[i]));
-        r.beacons = std::move(sorted);
-    }
+void RouteBuilder::OrderAsFired(Route& r, const std::vector<bool>& ahead)
+{
+    /* The simulator gives a beacon that reports a section ahead to that section when the
+       section is made, so at one place it comes after those that report a section already made. */
+    std::vector<size_t> order(r.beacons.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+        const RouteBeacon &a = r.beacons[x], &b = r.beacons[y];
+        return a.atM < b.atM || (a.atM == b.atM && !ahead[x] && ahead[y]);
+    });
+    std::vector<RouteBeacon> sorted;
+    sorted.reserve(order.size());
+    for (size_t i : order)
+        sorted.push_back(std::move(r.beacons[i]));
+    r.beacons = std::move(sorted);
+}
 
-    /* A section referred to past the route's last is no section: it reports the next stop aspect. */
-    const int sectionCount = static_cast<int>(r.sections.size());
-    for (RouteBeacon& b : r.beacons)
-        if (b.section >= sectionCount)
-            b.section = NEXT_STOP_ASPECT;
-
-    /* The route is dry before its start; each block whose rain differs from the one before sends it. */
+void RouteBuilder::AddRainBeacons(Route& r, const std::vector<std::pair<int64_t, int32_t>>& rainBlocks) const
+{
+    /* The route is dry before its start; each block whose rain differs from the one before
+       sends it, first at its place, naming no section. */
     int32_t rain = 0;
     std::vector<RouteBeacon> rainBeacons;
     for (const auto& [block, intensity] : rainBlocks) {
         if (intensity == rain)
             continue;
         rain = intensity;
-        /* The simulator's own rain beacon names no section. */
         rainBeacons.push_back(RouteBeacon{static_cast<double>(block) * blockM_, RAIN_BEACON, NEXT_STOP_ASPECT,
                                           intensity, RouteSource{routeFile_, 0, -1}});
     }
-    if (!rainBeacons.empty()) {
-        std::vector<RouteBeacon> merged;
-        merged.reserve(r.beacons.size() + rainBeacons.size());
-        std::merge(rainBeacons.begin(), rainBeacons.end(), r.beacons.begin(), r.beacons.end(),
-                   std::back_inserter(merged),
-                   [](const RouteBeacon& x, const RouteBeacon& y) { return x.atM < y.atM; });
-        r.beacons = std::move(merged);
-    }
+    if (rainBeacons.empty())
+        return;
+    std::vector<RouteBeacon> merged;
+    merged.reserve(r.beacons.size() + rainBeacons.size());
+    std::merge(rainBeacons.begin(), rainBeacons.end(), r.beacons.begin(), r.beacons.end(), std::back_inserter(merged),
+               [](const RouteBeacon& x, const RouteBeacon& y) { return x.atM < y.atM; });
+    r.beacons = std::move(merged);
+}
 
+void RouteBuilder::Report(RouteReading& reading)
+{
     std::stable_sort(errors_.begin(), errors_.end(), [](const Found& x, const Found& y) {
         return x.file != y.file ? x.file < y.file : x.line < y.line;
     });
     for (Found& f : errors_)
         reading.errors.push_back(std::move(f.text));
+    Route& r = reading.route;
+    if (!reading.errors.empty()) {
+        r = Route{routeFile_, r.format, {}, {}, {}, {}, {}, {}};
+        return;
+    }
     std::stable_sort(findings_.begin(), findings_.end(), [](const auto& x, const auto& y) {
         return x.first != y.first ? x.first < y.first : x.second.line < y.second.line;
     });
     for (auto& f : findings_)
         r.findings.push_back(std::move(f.second));
     r.files = files_;
-    if (!reading.errors.empty())
-        reading.route = Route{routeFile_, format, {}, {}, {}, {}, {}, {}};
-    else
-        ReviewRoute(r);
-    return reading;
+    ReviewRoute(r);
 }
 
 void RouteBuilder::FinishStations(Route& r)

@@ -92,7 +92,15 @@ private:
     };
 
     RouteSource Source(const Command& c, size_t order) const;
+    /* The steps of Finish, in its order. */
+    void SortCommands(bool bve5);
+    /* The record's items from the commands; ahead: for each beacon, whether it reports a
+       section ahead of its own; returns the rain of each block that sets one. */
+    std::vector<std::pair<int64_t, int32_t>> PlaceCommands(Route& r, std::vector<bool>& ahead);
     void FinishStations(Route& r);
+    void OrderAsFired(Route& r, const std::vector<bool>& ahead);
+    void AddRainBeacons(Route& r, const std::vector<std::pair<int64_t, int32_t>>& rainBlocks) const;
+    void Report(RouteReading& reading);
     int FileOf(const std::string& name) const;
 
     std::string routeFile_;

@@ -6,6 +6,7 @@
 #include "route_output.h"
 
 #include "beacons.h"
+#include "common/numbers.h"
 #include "route_syntax.h"
 
 #include <nlohmann/json.hpp>
@@ -26,7 +27,7 @@ const char* DoorsName(int doors)
 /* A place or length in metres: the shortest text that reads back, with at least one decimal. */
 std::string Metres(double m)
 {
-    std::string s = NumberText(m == 0 ? 0.0 : m);
+    std::string s = Shortest(m == 0 ? 0.0 : m);
     if (s.find_first_of(".e") == std::string::npos)
         s += ".0";
     return s;
@@ -41,7 +42,7 @@ std::string Clock(double seconds)
     std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", total / 3600, total / 60 % 60, total % 60);
     std::string text = buffer;
     if (seconds > whole) {
-        const std::string f = NumberText(seconds - whole);
+        const std::string f = Shortest(seconds - whole);
         text += f.substr(f.find('.'));
     }
     return text;
@@ -115,14 +116,14 @@ std::string RouteListing(const Route& route)
         if (s.terminal)
             t += "  terminus";
         if (s.stops)
-            t += "  stand " + NumberText(s.standS) + " s";
+            t += "  stand " + Shortest(s.standS) + " s";
         if (s.forcedRedSignal)
             t += "  departure signal at danger until departure";
         lines.push_back({stop ? stop->atM : s.atM, stop ? stop->source.order : s.source.order, t + Where(s.source)});
     }
     for (const RouteLimit& l : route.limits)
         lines.push_back({l.atM, l.source.order,
-                         (l.kmh == 0 ? std::string("limit lifted") : "limit " + NumberText(l.kmh) + " km/h") +
+                         (l.kmh == 0 ? std::string("limit lifted") : "limit " + Shortest(l.kmh) + " km/h") +
                              Where(l.source)});
     std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
         return a.atM != b.atM ? a.atM < b.atM : a.order < b.order;

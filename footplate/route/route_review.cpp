@@ -8,6 +8,7 @@
 #include "route_review.h"
 
 #include "beacons.h"
+#include "common/numbers.h"
 #include "common/text.h"
 #include "route_findings.h"
 #include "route_syntax.h"
@@ -48,7 +49,7 @@ private:
         r_.findings.push_back(RouteFinding{at.file, at.line, kind.warning ? "warning" : "note", kind.name, message});
     }
 
-    static std::string Place(double m) { return NumberText(m) + " m"; }
+    static std::string Place(double m) { return Shortest(m) + " m"; }
 
     static std::string Name(const RouteBeacon& b)
     {
@@ -114,7 +115,7 @@ private:
             if (!magnet)
                 Add(s.source, FindingCode::SignalWithoutAws,
                     "the signal at " + Place(s.atM) + " (section " + std::to_string(s.index) + ") has no AWS magnet "
-                    "(44000) reporting it within " + NumberText(AWS_FARTHEST_M) + " m on its approach; British "
+                    "(44000) reporting it within " + Shortest(AWS_FARTHEST_M) + " m on its approach; British "
                     "practice puts one about 180 m before it");
         }
     }

@@ -1,6 +1,7 @@
 /*
-** Small pieces of text handling shared by the route readers: trimming, ASCII
-** case folding, strict number reading (the whole text must be the number, as
+** Small pieces of text handling shared by the route readers (the tool's own
+** text helpers are in common/text.h and common/numbers.h): trimming, ASCII
+** case-blind prefixes, strict number reading (the whole text must be the number, as
 ** for a track position), the lenient reading openBVE gives a command's
 ** arguments (the number the text begins with), and
 ** the random numbers behind $Rnd and rand(), drawn from a fixed seed so a route
@@ -29,14 +30,6 @@ inline std::string_view Trim(std::string_view s)
 }
 
 inline char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-inline std::string Lower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = LowerChar(c);
-    return out;
-}
 
 /* s begins with prefix, in any case (prefix written in lower case). */
 inline bool StartsWithLower(std::string_view s, std::string_view prefix)
@@ -151,14 +144,6 @@ inline bool ParseColonClock(std::string_view s, int fewest, double& seconds)
     }
     seconds = parts[0] * 3600 + parts[1] * 60 + parts[2];
     return n >= fewest;
-}
-
-/* A number as a message shows it: the shortest text that reads back as it. */
-inline std::string NumberText(double v)
-{
-    char buffer[64];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
-    return r.ec == std::errc() ? std::string(buffer, r.ptr) : std::string("?");
 }
 
 /* The route's random numbers: a 64-bit xorshift generator with a fixed seed,
