@@ -274,11 +274,13 @@ void RouteBuilder::FinishStations(Route& r)
                         " has no stop point (Track.Stop) after it: the simulator lets every train pass it");
         }
     }
+    /* openBVE ends the journey at the last station whatever its departure says; the record
+       keeps what the route writes, for the hosts that do not, and the author is told. */
     if (!r.stations.empty() && !r.stations.back().terminal) {
-        RouteStation& last = r.stations.back();
-        last.terminal = true;
+        const RouteStation& last = r.stations.back();
         Finding(FileOf(last.source.file), last.source.line, FindingCode::LastStationTerminal,
-                "the last station, " + QuoteEscaped(last.name) + ", ends the journey, as the simulator makes it do");
+                "the last station, " + QuoteEscaped(last.name) + ", does not end the journey (no T departure); "
+                "openBVE ends it there all the same");
     }
 }
 

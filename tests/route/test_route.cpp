@@ -234,12 +234,12 @@ const Case CSV_CASES[] = {
      "before its command and in stop tolerances",
      {{"r.csv", "2:5, Track.Beacon 20;0;0;1\n2, Track.Beacon 20;0;0;2, Track.Sta A, Track.Stop 0;1;0.5\n"
                 "Options.UnitOfLength 1000; 10\n"}},
-     {"B20@20>0:2", "B20@2050>0:1", "TA@20 doors 2 terminus stand 15 stop 20(-10,+5,cars 0)"},
+     {"B20@20>0:2", "B20@2050>0:1", "TA@20 doors 2 stand 15 stop 20(-10,+5,cars 0)"},
      {"r.csv:2 RT116"}},
     {"$Chr, $Sub and $Rnd of a single value are replaced innermost first; $Chr gives any character",
      {{"r.csv", "$Sub(0) = 44000\n$Sub(1) = 0$Chr(59)1\n100, Track.Beacon $Sub(0);$Sub(1);$Rnd(7;7)\n"
                 "$Sub($Rnd(2;2)) = L\n200, Track.Sta Main$Chr(44) Upper$Chr(8212)$Chr(128514);;;;$Sub(2), Track.Stop\n"}},
-     {"B44000@100>-1:7", "TMain, Upper\xE2\x80\x94\xF0\x9F\x98\x82@200 doors -1 terminus stand 15 stop 200(-5,+5,cars 0)"},
+     {"B44000@100>-1:7", "TMain, Upper\xE2\x80\x94\xF0\x9F\x98\x82@200 doors -1 stand 15 stop 200(-5,+5,cars 0)"},
      {"r.csv:5 RT116"}},
     {"$If, $Else and $EndIf, nested; nothing in a branch not taken is read",
      {{"r.csv", "$If(1)\n10, Track.Beacon 20;0;0;1\n$If(0)\n20, Track.Beacon 20;0;0;2, $Include(none.csv)\n$Else()\n"
@@ -258,7 +258,7 @@ const Case CSV_CASES[] = {
                 "With Track\n0, .RailType 0;1, .Curve 800;0, .FreeObj 0;1, .Pole 0;1, .Anything 1\n"
                 "100, .Beacon 20;0;0;1 , ; the gap, 30 m\n"
                 "200, ;DISABLED.Marker x.png;100, .Beacon 24;0;0;1375013, .Sta Alvechurch;;;;L, .Stop\n"}},
-     {"B20@100>0:1", "B24@200>0:1375013", "TAlvechurch@200 doors -1 terminus stand 15 stop 200(-5,+5,cars 0)"},
+     {"B20@100>0:1", "B24@200>0:1375013", "TAlvechurch@200 doors -1 stand 15 stop 200(-5,+5,cars 0)"},
      {"r.csv:1 RT101", "r.csv:6 RT110", "r.csv:7 RT101", "r.csv:7 RT107", "r.csv:8 RT101", "r.csv:8 RT116"}},
     {"what the simulator reads past or repairs, each with a finding at its line",
      {{"r.csv", "With Track\n"
@@ -272,7 +272,7 @@ const Case CSV_CASES[] = {
                 "60, .Section, .Rain x\n"
                 "70, .Beacon(1;2;3) x, .Beacon(20;0;0;4\n"
                 "$If(1)\n"}},
-     {"S1@40:0,2", "B20@30>1:0", "B44@40>-1:0", "B20@70>1:4", "TB@50 doors 2 passes terminus stand 15", "L6@40"},
+     {"S1@40:0,2", "B20@30>1:0", "B44@40>-1:0", "B20@70>1:4", "TB@50 doors 2 passes stand 15", "L6@40"},
      {"r.csv:2 RT104", "r.csv:3 RT104", "r.csv:4 RT105", "r.csv:6 RT107", "r.csv:6 RT102", "r.csv:6 RT102",
       "r.csv:7 RT106", "r.csv:7 RT109", "r.csv:8 RT112", "r.csv:8 RT112", "r.csv:8 RT115", "r.csv:8 RT116",
       "r.csv:9 RT104", "r.csv:9 RT104", "r.csv:10 RT111", "r.csv:10 RT120", "r.csv:11 RT113"}},
@@ -579,7 +579,7 @@ TEST(RouteJson, ExactShape)
                     " ],\n"
                     " \"stations\": [\n"
                     "  {\"name\": \"\\\"Ash\\\\by\\\"\", \"stop_m\": 480.0, \"doors\": \"left\", \"passes\": false, "
-                    "\"arrives\": null, \"departs\": \"08:00:00\", \"terminus\": true, \"stand_s\": 15.0, "
+                    "\"arrives\": null, \"departs\": \"08:00:00\", \"terminus\": false, \"stand_s\": 15.0, "
                     "\"signal_held\": false, \"line\": 6}\n"
                     " ],\n"
                     " \"limits\": [\n"
@@ -588,7 +588,8 @@ TEST(RouteJson, ExactShape)
                     " ],\n"
                     " \"findings\": [\n"
                     "  {\"file\": " + file + ", \"line\": 6, \"severity\": \"note\", \"code\": \"RT116\", \"message\": "
-                    "\"the last station, \\\"\\\"Ash\\\\by\\\"\\\", ends the journey, as the simulator makes it do\"}\n"
+                    "\"the last station, \\\"\\\"Ash\\\\by\\\"\\\", does not end the journey (no T departure); openBVE "
+                    "ends it there all the same\"}\n"
                     " ]}\n");
     EXPECT_TRUE(nlohmann::json::accept(json));
 }
@@ -665,7 +666,7 @@ const FixtureCase FIXTURE_CASES[] = {
      {}},
     {"beacons.csv",
      {"S1@250:0,1,2,4", "S2@800:0,1,2,4", "B44000@100>1:0", "B20@200>0:1", "B44@200>1:0", "B20@250>1:2",
-      "TAshby@300 doors -1 dep 28800 terminus stand 15 stop 300(-5,+5,cars 0)", "L6@200"},
+      "TAshby@300 doors -1 dep 28800 stand 15 stop 300(-5,+5,cars 0)", "L6@200"},
      {"beacons.csv:2 RT109", "beacons.csv:3 RT105", "beacons.csv:4 RT102", "beacons.csv:4 RT102",
       "beacons.csv:5 RT107", "beacons.csv:6 RT106", "beacons.csv:8 RT106", "beacons.csv:9 RT116"}},
     {"equal-place.map.txt",
@@ -674,11 +675,11 @@ const FixtureCase FIXTURE_CASES[] = {
      {"equal-place.map.txt:6 RT205"}},
     {"commas.csv",
      {"S1@250:0,1,2,4", "S2@600:0,1,2,4", "B44000@100>0:0",
-      "TAshby@0 doors -1 dep 28800 terminus stand 15 stop 0(-5,+5,cars 0)"},
+      "TAshby@0 doors -1 dep 28800 stand 15 stop 0(-5,+5,cars 0)"},
      {"commas.csv:2 RT116", "commas.csv:3 RT119"}},
     {"signal-types.csv",
      {"S1@100:0,2,3,4", "S2@200:0,2,3", "S3@300:0,1,2,3,4,5", "S4@400:0,4", "S5@500:0,2,3", "S6@600:0,4",
-      "S7@700:0,4", "TAshby@0 doors -1 dep 28800 terminus stand 15 stop 0(-5,+5,cars 0)"},
+      "S7@700:0,4", "TAshby@0 doors -1 dep 28800 stand 15 stop 0(-5,+5,cars 0)"},
      {"signal-types.csv:2 RT116", "signal-types.csv:3 RT108", "signal-types.csv:4 RT108", "signal-types.csv:5 RT108",
       "signal-types.csv:9 RT103"}},
     {"shift-jis.csv",
