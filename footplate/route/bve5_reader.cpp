@@ -86,7 +86,6 @@ struct Dropped {
     std::string message;
 };
 
-std::string Quoted(std::string_view s) { return QuoteEscaped(s); }
 
 bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
@@ -108,7 +107,7 @@ public:
         const std::string version(Trim(first.substr(10, 4)));
         if (std::find(std::begin(MAP_VERSIONS), std::end(MAP_VERSIONS), version) == std::end(MAP_VERSIONS))
             b_.Finding(file, 1, FindingCode::MapVersion,
-                       "map version " + Quoted(version) + " is not one of BVE 5's or 6's (1.00, 2.00, 2.01, 2.02); "
+                       "map version " + QuoteEscaped(version) + " is not one of BVE 5's or 6's (1.00, 2.00, 2.01, 2.02); "
                        "the simulator reads it as " + (version.size() > 0 && (version[0] == '0' || version[0] == '1')
                                                            ? "a 1.00 map" : "a 2.00 map"));
         chain_.push_back(b_.FileName(file));
@@ -180,13 +179,13 @@ private:
                 }
                 Tok t{Token::Number, std::string(text.substr(i, end - i)), 0, line};
                 if (double v = 0; ParseLenient(t.text, v) == Lenient::NotFinite) {
-                    b_.Error(file, line, Quoted(t.text) + " is not a finite number");
+                    b_.Error(file, line, QuoteEscaped(t.text) + " is not a finite number");
                     failed_ = true;
                     return Next::Error;
                 }
                 if (!ParseNumber(t.text, t.number)) {
                     b_.Finding(file, line, FindingCode::RestOfFileLost,
-                               Quoted(t.text) + " is not a number; the simulator reads nothing after it in this file");
+                               QuoteEscaped(t.text) + " is not a number; the simulator reads nothing after it in this file");
                     return Next::Error;
                 }
                 out.push_back(std::move(t));
@@ -280,7 +279,7 @@ private:
             const Value v = Expression();
             Finished("the distance");
             if (v.isText)
-                throw Dropped{FindingCode::ArgumentType, "the distance " + Quoted(v.text) + " is a text, not a number; "
+                throw Dropped{FindingCode::ArgumentType, "the distance " + QuoteEscaped(v.text) + " is a text, not a number; "
                               "the simulator reads past it"};
             Finite(v.number, "the distance");
             if (v.number < 0)
@@ -369,9 +368,9 @@ private:
         const Tok& t = Peek();
         if (t.kind == Token::Name)
             throw Dropped{FindingCode::RestOfFileLost,
-                          written + ": " + Quoted(t.text) + " follows it with no \";\" between: the simulator reads "
+                          written + ": " + QuoteEscaped(t.text) + " follows it with no \";\" between: the simulator reads "
                           "nothing after this in the file"};
-        extra_ = written + ": " + Quoted(t.text) + " is more than it takes; the simulator deletes it";
+        extra_ = written + ": " + QuoteEscaped(t.text) + " is more than it takes; the simulator deletes it";
     }
 
     /* One command's arguments, for reading them as the simulator does. */
@@ -454,7 +453,7 @@ private:
             if (ParseNumber(v.text, parsed))
                 return parsed;
             b_.Finding(c.file, c.line, FindingCode::ArgumentType,
-                       c.written + ": the " + what + " " + Quoted(v.text) + " is not a number; the simulator takes 0");
+                       c.written + ": the " + what + " " + QuoteEscaped(v.text) + " is not a number; the simulator takes 0");
             return 0;
         }
         Finite(v.number, c.written + ": the " + what);
@@ -530,7 +529,7 @@ private:
         const auto found = stations_.find(key);
         if (found == stations_.end()) {
             b_.Finding(c.file, c.line, FindingCode::UnknownStation,
-                       c.written + ": the station list has no station " + Quoted(key) + "; the simulator makes no "
+                       c.written + ": the station list has no station " + QuoteEscaped(key) + "; the simulator makes no "
                        "station here");
             return;
         }
@@ -579,7 +578,7 @@ private:
         if (!FindRouteFile("", name, path, why, casefold) || !std::filesystem::is_regular_file(PathOf(path), ec)) {
             if (!FindRouteFile(FolderOf(b_.RouteFile()), name, path, why, casefold)) {
                 b_.Finding(c.file, c.line, FindingCode::StationListMissing,
-                           c.written + ": " + Quoted(name) + " " + why + "; the map has no stations");
+                           c.written + ": " + QuoteEscaped(name) + " " + why + "; the map has no stations");
                 return;
             }
         }
@@ -592,7 +591,7 @@ private:
         }
         if (casefold)
             b_.Finding(c.file, c.line, FindingCode::LetterCase,
-                       c.written + ": " + Quoted(name) + " is found as " + path + ", in another letter case");
+                       c.written + ": " + QuoteEscaped(name) + " is found as " + path + ", in another letter case");
         const std::string_view t(text);
         int n = 1;
         for (size_t start = t.find('\n'); start != std::string_view::npos && start < t.size();) {
@@ -656,7 +655,7 @@ private:
             st.stops = false;
         else if (!arrival.empty() && !ListTime(arrival, t))
             b_.Finding(file, n, FindingCode::StationListField,
-                       "the arrival " + Quoted(fields[2]) + " is not a time (hh:mm:ss) or P; the simulator gives the "
+                       "the arrival " + QuoteEscaped(fields[2]) + " is not a time (hh:mm:ss) or P; the simulator gives the "
                        "station no arrival time");
         else if (!arrival.empty())
             st.arrivalS = t;
@@ -664,7 +663,7 @@ private:
             st.terminal = true;
         else if (!departure.empty() && !ListTime(departure, t))
             b_.Finding(file, n, FindingCode::StationListField,
-                       "the departure " + Quoted(fields[3]) + " is not a time (hh:mm:ss) or T; the simulator gives "
+                       "the departure " + QuoteEscaped(fields[3]) + " is not a time (hh:mm:ss) or T; the simulator gives "
                        "the station no departure time");
         else if (!departure.empty())
             st.departureS = t;
@@ -674,7 +673,7 @@ private:
             const Lenient read = ParseLenient(field(4), stand);
             if (read == Lenient::Unreadable || read == Lenient::NotFinite)
                 b_.Finding(file, n, FindingCode::StationListField,
-                           "the stand " + Quoted(fields[4]) + " is not a number of seconds; the simulator takes 15 s");
+                           "the stand " + QuoteEscaped(fields[4]) + " is not a number of seconds; the simulator takes 15 s");
             else
                 st.standS = stand;
         }
@@ -683,7 +682,7 @@ private:
         const std::string key = Lower(fields[0]);
         if (stations_.count(key))
             b_.Finding(file, n, FindingCode::StationListField,
-                       "the key " + Quoted(key) + " is in the list already; this row takes its place");
+                       "the key " + QuoteEscaped(key) + " is in the list already; this row takes its place");
         stations_[key] = std::move(st);
     }
 
@@ -693,7 +692,7 @@ private:
         std::string path, why;
         bool casefold = false;
         if (!FindRouteFile(FolderOf(b_.RouteFile()), name, path, why, casefold))
-            throw Unreadable{"include: " + Quoted(name) + " " + why + ": the simulator fails to load the map"};
+            throw Unreadable{"include: " + QuoteEscaped(name) + " " + why + ": the simulator fails to load the map"};
         if (std::find(chain_.begin(), chain_.end(), path) != chain_.end())
             throw Unreadable{"include: " + path + " includes itself, so the map never ends"};
         if (static_cast<int>(chain_.size()) > MAX_INCLUDE_DEPTH)
@@ -707,7 +706,7 @@ private:
             throw Unreadable{"include: " + why};
         if (casefold)
             b_.Finding(file_, line, FindingCode::LetterCase,
-                       "include: " + Quoted(name) + " is found as " + path + ", in another letter case");
+                       "include: " + QuoteEscaped(name) + " is found as " + path + ", in another letter case");
         /* An included file may begin with its own header line; without one its first line is a statement.
            Its distance changes stay inside it. */
         const std::string_view t(text);
@@ -724,7 +723,7 @@ private:
     const Tok& Peek() const { return (*tokens_)[std::min(pos_, end_)]; }
     bool At(const char* mark) const { return pos_ < end_ && IsPunct(Peek(), mark); }
 
-    std::string Near() const { return pos_ < end_ ? Quoted(Peek().text) : "the statement's end"; }
+    std::string Near() const { return pos_ < end_ ? QuoteEscaped(Peek().text) : "the statement's end"; }
 
     void Finished(const std::string& what) const
     {
@@ -780,7 +779,7 @@ private:
     static void Numbers(const Value& a, const Value& b, const std::string& op)
     {
         if (a.isText || b.isText)
-            throw Dropped{FindingCode::ArgumentType, "\"" + op + "\" takes numbers, not the text " + Quoted(a.isText ? a.text : b.text)};
+            throw Dropped{FindingCode::ArgumentType, "\"" + op + "\" takes numbers, not the text " + QuoteEscaped(a.isText ? a.text : b.text)};
     }
 
     Value Unary()
@@ -791,7 +790,7 @@ private:
             ++pos_;
             Value v = Unary();
             if (v.isText)
-                throw Dropped{FindingCode::ArgumentType, "a sign before the text " + Quoted(v.text)};
+                throw Dropped{FindingCode::ArgumentType, "a sign before the text " + QuoteEscaped(v.text)};
             if (minus)
                 v.number = -v.number;
             return v;
@@ -829,7 +828,7 @@ private:
                 ++pos_;
                 return v;
             }
-            throw Dropped{FindingCode::ArgumentType, Quoted(t.text) + " where a value belongs"};
+            throw Dropped{FindingCode::ArgumentType, QuoteEscaped(t.text) + " where a value belongs"};
         case Token::End: break;
         }
         throw Dropped{FindingCode::ArgumentType, "a value is missing at the statement's end"};
@@ -838,13 +837,13 @@ private:
     Value Function(const std::string& name)
     {
         if (!At("("))
-            throw Dropped{FindingCode::ArgumentType, Quoted(name) + " is no value: a text goes in quotes ('...'), a variable begins with $"};
+            throw Dropped{FindingCode::ArgumentType, QuoteEscaped(name) + " is no value: a text goes in quotes ('...'), a variable begins with $"};
         ++pos_;
         std::vector<double> args;
         while (!At(")")) {
             const Value v = Expression();
             if (v.isText)
-                throw Dropped{FindingCode::ArgumentType, name + "() takes numbers, not the text " + Quoted(v.text)};
+                throw Dropped{FindingCode::ArgumentType, name + "() takes numbers, not the text " + QuoteEscaped(v.text)};
             args.push_back(v.number);
             if (At(","))
                 ++pos_;
