@@ -943,6 +943,19 @@ TEST(RouteCommand, FindingsFollowTheListingAndStrictFailsOnWarnings)
         << "a hidden character in a message is shown as the scenario reader shows it";
 }
 
+/* A run reads its route in the encoding the scenario gives, and names the route's findings. */
+TEST(RouteCommand, ARunReadsTheRouteInItsEncodingAndCountsItsFindings)
+{
+    RouteFolder folder;
+    folder.Write("r.csv", "With Track\n0, .Sta \x93\x8C\x8B\x9E;;08.00;;L, .Stop\n500, .Sig 4\n");
+    folder.Write("s.toml", "[run]\nduration_s = 0.1\n[route]\nfile = \"r.csv\"\nencoding = \"shift_jis\"\n"
+                           "[[expect]]\nat_station = \"\xE6\x9D\xB1\xE4\xBA\xAC\"\nspeed_kmh = 0\n");
+    const std::string plugin = (fs::path(FOOTPLATE_PROGRAM).parent_path() / "ATS.dll").string();
+    const Ran r = RunIn(folder.Prefix(), "run s.toml --quiet --plugin '" + plugin + "'");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "r.csv: note: the route has 1 warning and 2 notes; footplate route r.csv lists them\n");
+}
+
 /* The route, what it includes and its station lists are inputs of a run: no output of
    footplate run may be written over them, however it is spelt or linked. */
 TEST(RouteCommand, ARunNeverWritesOverTheRouteOrWhatItReads)
