@@ -21,6 +21,8 @@ void AddRunCommand(CLI::App& app, int& status);
 void AddCheckCommand(CLI::App& app, int& status);
 /* footplate keys [WORDS] [--markdown]: the reference of every key. */
 void AddKeysCommand(CLI::App& app, int& status);
+/* footplate route FILE [--json] [--strict] [--encoding NAME]: what a train running over a route meets. */
+void AddRouteCommand(CLI::App& app, int& status);
 
 } // namespace footplate
 

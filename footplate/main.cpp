@@ -5,7 +5,6 @@
 */
 #include "commands.h"
 #include "common/files.h"
-#include "route/route_command.h"
 
 #include <cstdio>
 

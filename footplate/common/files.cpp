@@ -61,9 +61,9 @@ std::string NotARegularFile(bool folder, bool regular)
     return "";
 }
 
-std::string TooLarge(const std::string& size)
+std::string TooLarge(const std::string& size, std::uintmax_t longest, std::string_view kind)
 {
-    return "is " + size + ", far larger than any scenario or configuration (at most " + Mebibytes(INPUT_LONGEST) +
+    return "is " + size + ", far larger than any " + std::string(kind) + " (at most " + Mebibytes(longest) +
            " are read)";
 }
 
@@ -96,7 +96,8 @@ void UseBinaryOutput()
 #endif
 }
 
-bool ReadInputFile(const fs::path& path, std::string& bytes, std::string& reason)
+bool ReadInputFile(const fs::path& path, std::string& bytes, std::string& reason, std::uintmax_t longest,
+                   std::string_view kind)
 {
     auto fail = [&](const std::string& what) {
         reason = what;
@@ -142,9 +143,9 @@ bool ReadInputFile(const fs::path& path, std::string& bytes, std::string& reason
     }
 #endif
     const std::uintmax_t size = static_cast<std::uintmax_t>(st.st_size);
-    if (size > INPUT_LONGEST) {
+    if (size > longest) {
         close();
-        return fail(TooLarge(Mebibytes(size)));
+        return fail(TooLarge(Mebibytes(size), longest, kind));
     }
     /* The size is a hint: a file may grow while it is read, and some report none. */
     bytes.reserve(static_cast<size_t>(size));
@@ -166,10 +167,10 @@ bool ReadInputFile(const fs::path& path, std::string& bytes, std::string& reason
         if (got == 0)
             break;
         bytes.append(block.data(), static_cast<size_t>(got));
-        if (bytes.size() > INPUT_LONGEST) {
+        if (bytes.size() > longest) {
             close();
             bytes.clear();
-            return fail(TooLarge("more than " + Mebibytes(INPUT_LONGEST)));
+            return fail(TooLarge("more than " + Mebibytes(longest), longest, kind));
         }
     }
     close();

@@ -50,10 +50,13 @@ std::string Utf8(const std::filesystem::path& path);
    builds add no carriage returns, so they print what the native one does. */
 void UseBinaryOutput();
 
-/* Reads the file at path into bytes. On failure returns false with reason
-   saying what is wrong with the file in words that follow its name ("is a
-   folder, not a file", "cannot be read: Permission denied"). */
-bool ReadInputFile(const std::filesystem::path& path, std::string& bytes, std::string& reason);
+/* Reads the file at path into bytes, at most longest of them (kind names
+   what such a file is, for the message when it is larger). On failure
+   returns false with reason saying what is wrong with the file in words that
+   follow its name ("is a folder, not a file", "cannot be read: Permission
+   denied"). */
+bool ReadInputFile(const std::filesystem::path& path, std::string& bytes, std::string& reason,
+                   std::uintmax_t longest = INPUT_LONGEST, std::string_view kind = "scenario or configuration");
 
 /* True when a and b name one file: the same device and inode (file index on
    Windows) when both exist, else the same name in one folder. */

@@ -15,15 +15,31 @@
 ** The commands that concern a plug-in are evaluated and handed to the builder
 ** at the current distance: Beacon.Put, Section.Begin (and its older name
 ** BeginNew), Station[key].Put with the station list of Station.Load, and
-** SpeedLimit.Begin and End. Every other statement is read past unevaluated.
+** every SpeedLimit statement. Every other statement is read past unevaluated,
+** but for Signal.Load and Signal[key].Put, which decide whether the
+** simulator can load the map at all.
+**
+** As the simulator reads a map: an undefined variable is 0, an argument left
+** out or of the wrong kind is 0, a statement with more than it takes keeps
+** what it takes, a statement that runs into the next keyword without its ";"
+** ends the reading of its file, and a map without a station list gives no
+** route. Each is a finding. Only what makes the simulator refuse the map is
+** an error: a header it cannot read, an include it cannot find, a statement
+** with fewer arguments than it takes, a signal put with no signal list
+** loaded, and a place that is not finite.
 */
 #include "readers.h"
 
+#include "common/files.h"
+#include "common/text.h"
 #include "route_file.h"
+#include "common/numbers.h"
 #include "route_syntax.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
 
@@ -34,8 +50,13 @@ namespace {
 /* The deepest an expression may nest: far beyond any map, well within the stack. */
 constexpr int MAX_NESTING = 200;
 
-/* The map versions read here: from BVE 5's first to BVE 6's. */
+/* The map versions of BVE 5 and BVE 6; the simulator reads any other with the later grammar. */
 const char* const MAP_VERSIONS[] = {"1.00", "2.00", "2.01", "2.02"};
+
+/* How far before its stop point a BVE 5 station begins, m. */
+constexpr double STATION_LENGTH_M = 200;
+/* The shortest stand the simulator gives a BVE 5 station, and the one it gives when the list has none, s. */
+constexpr double SHORTEST_STAND_S = 5, DEFAULT_STAND_S = 15;
 
 enum class Token { Number, Text, Name, Variable, Punct, End };
 
@@ -50,48 +71,57 @@ struct Value {
     bool        isText = false;
     double      number = 0;
     std::string text;
-    std::string Text() const { return isText ? text : NumberText(number); }
+    bool        null = false;   /* an argument left out: 0 to a number, "" to a text */
+    std::string Text() const { return isText ? text : Shortest(number); }
 };
 
-/* A statement that cannot be evaluated: the message of its error. */
+/* A statement the simulator refuses the map for: the message of its error. */
 struct Unreadable {
     std::string message;
 };
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+/* A statement the simulator reads past: the finding. */
+struct Dropped {
+    FindingCode code;
+    std::string message;
+};
+
 
 bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
 
-/* The text after a "BveTs ..." header line, or nullopt when line is no such header. */
-std::optional<std::string> HeaderVersion(std::string_view line, std::string_view kind)
-{
-    line = Trim(line);
-    if (line.substr(0, 3) == "\xEF\xBB\xBF")
-        line = Trim(line.substr(3));
-    if (!StartsWithLower(line, kind))
-        return std::nullopt;
-    std::string_view rest = line.substr(kind.size());
-    rest = rest.substr(0, rest.find(':'));   /* the encoding after the colon is not needed: text is read as UTF-8 */
-    return std::string(Trim(rest));
-}
-
 class Bve5Reader {
 public:
-    explicit Bve5Reader(RouteBuilder& b) : b_(b) {}
+    Bve5Reader(RouteBuilder& b, size_t routeBytes) : b_(b), budget_(routeBytes) {}
 
-    void Read(int file, const std::string& bytes)
+    void Read(int file, const std::string& text)
     {
-        totalBytes_ = bytes.size();
-        const std::string_view text(bytes);
-        const std::optional<std::string> version = HeaderVersion(text.substr(0, text.find('\n')), "bvets map");
-        if (!version || std::find(std::begin(MAP_VERSIONS), std::end(MAP_VERSIONS), *version) == std::end(MAP_VERSIONS)) {
-            b_.Error(file, 1, "map version " + Quoted(version.value_or("")) +
-                                  " is not one Footplate reads (1.00, 2.00, 2.01 or 2.02)");
+        const std::string_view t(text);
+        /* The first line: "BveTs Map" and a version in its tenth to thirteenth characters. */
+        const std::string_view first = t.substr(0, t.find('\n'));
+        if (first.size() < 14 || !StartsWithLower(first, "bvets map")) {
+            b_.Error(file, 1, "the first line is not a map's header \"BveTs Map 2.02\": the simulator cannot read "
+                              "the map");
             return;
         }
+        const std::string version(Trim(first.substr(10, 4)));
+        if (std::find(std::begin(MAP_VERSIONS), std::end(MAP_VERSIONS), version) == std::end(MAP_VERSIONS))
+            b_.Finding(file, 1, FindingCode::MapVersion,
+                       "map version " + QuoteEscaped(version) + " is not one of BVE 5's or 6's (1.00, 2.00, 2.01, 2.02); "
+                       "the simulator reads it as " + (version.size() > 0 && (version[0] == '0' || version[0] == '1')
+                                                           ? "a 1.00 map" : "a 2.00 map"));
         chain_.push_back(b_.FileName(file));
-        ReadMap(file, text, true);
+        ReadMap(file, t, true);
+        if (!failed_ && signalPut_ && !signalLoad_)
+            b_.Error(signalPut_->first, signalPut_->second,
+                     "Signal[key].Put with no Signal.Load in the map: the simulator fails to load the map (it has no "
+                     "signal list to draw the signal from)");
+        if (!failed_ && !stationLoad_) {
+            b_.Finding(file, 0, FindingCode::NoStationList,
+                       "the map loads no station list (Station.Load): the simulator then makes nothing of it, no "
+                       "sections, beacons, stations or limits");
+            b_.DropCommands();
+        }
     }
 
 private:
@@ -127,7 +157,8 @@ private:
             } else if (c == '\'') {
                 const size_t close = text.find('\'', i + 1);
                 if (close == std::string_view::npos || text.substr(i + 1, close - i - 1).find('\n') != std::string_view::npos) {
-                    b_.Error(file, line, "this text has no closing quote (')");
+                    b_.Finding(file, line, FindingCode::RestOfFileLost,
+                               "this text has no closing quote ('); the simulator reads nothing after it in this file");
                     return Next::Error;
                 }
                 out.push_back(Tok{Token::Text, std::string(text.substr(i + 1, close - i - 1)), 0, line});
@@ -147,8 +178,14 @@ private:
                     }
                 }
                 Tok t{Token::Number, std::string(text.substr(i, end - i)), 0, line};
+                if (double v = 0; ParseLenient(t.text, v) == Lenient::NotFinite) {
+                    b_.Error(file, line, QuoteEscaped(t.text) + " is not a finite number");
+                    failed_ = true;
+                    return Next::Error;
+                }
                 if (!ParseNumber(t.text, t.number)) {
-                    b_.Error(file, line, Quoted(t.text) + " is not a number");
+                    b_.Finding(file, line, FindingCode::RestOfFileLost,
+                               QuoteEscaped(t.text) + " is not a number; the simulator reads nothing after it in this file");
                     return Next::Error;
                 }
                 out.push_back(std::move(t));
@@ -159,7 +196,7 @@ private:
                     ++end;
                 const bool variable = c == '$';
                 out.push_back(Tok{variable ? Token::Variable : Token::Name,
-                                  Lower(text.substr(variable ? i + 1 : i, end - i - (variable ? 1 : 0))), 0, line});
+                                  Lower(std::string(text.substr(variable ? i + 1 : i, end - i - (variable ? 1 : 0)))), 0, line});
                 i = end;
             } else {
                 /* Any other mark is a token of its own; only an evaluated statement may object to it. */
@@ -176,6 +213,14 @@ private:
     /* Reads one map file statement by statement, after its header line when it has one. */
     void ReadMap(int file, std::string_view text, bool header)
     {
+        const int outer = file_;
+        file_ = file;
+        ReadStatements(file, text, header);
+        file_ = outer;
+    }
+
+    void ReadStatements(int file, std::string_view text, bool header)
+    {
         Lexer lx{text, header ? std::min(text.find('\n'), text.size()) : 0, 1};
         std::vector<Tok> tokens;
         for (;;) {
@@ -185,7 +230,8 @@ private:
                 return;
             if (next == Next::End) {
                 if (!tokens.empty())
-                    b_.Error(file, tokens[0].line, "this statement has no \";\" at its end");
+                    b_.Finding(file, tokens[0].line, FindingCode::RestOfFileLost,
+                               "this statement has no \";\" at its end; the simulator reads past it");
                 return;
             }
             if (tokens.empty())
@@ -196,26 +242,31 @@ private:
                 Statement(file, tokens, 0, tokens.size() - 1);
             } catch (const Unreadable& u) {
                 b_.Error(file, tokens[0].line, u.message);
+                failed_ = true;
+            } catch (const Dropped& d) {
+                b_.Finding(file, tokens[0].line, d.code, d.message);
+                if (d.code == FindingCode::RestOfFileLost)
+                    return;
             }
+            if (failed_)
+                return;
         }
     }
 
     void Statement(int file, const std::vector<Tok>& tokens, size_t begin, size_t end)
     {
         const Tok& first = tokens[begin];
+        tokens_ = &tokens;
+        end_ = end;
         if (first.kind == Token::Name && first.text == "include") {
             pos_ = begin + 1;
-            end_ = end;
-            tokens_ = &tokens;
             const Value name = Expression();
             Finished("include");
-            Include(file, name.Text());
+            Include(name.Text(), first.line);
             return;
         }
         if (first.kind == Token::Variable && end > begin + 1 && IsPunct(tokens[begin + 1], "=")) {
             pos_ = begin + 2;
-            end_ = end;
-            tokens_ = &tokens;
             const Value v = Expression();
             Finished("$" + first.text + " = ...");
             variables_[first.text] = v;
@@ -223,27 +274,35 @@ private:
         }
         const bool command = first.kind == Token::Name && end > begin + 1 &&
                              (IsPunct(tokens[begin + 1], ".") || IsPunct(tokens[begin + 1], "["));
-        tokens_ = &tokens;
-        end_ = end;
         if (!command) {
             pos_ = begin;
             const Value v = Expression();
             Finished("the distance");
             if (v.isText)
-                throw Unreadable{"the distance " + Quoted(v.text) + " is a text, not a number"};
+                throw Dropped{FindingCode::ArgumentType, "the distance " + QuoteEscaped(v.text) + " is a text, not a number; "
+                              "the simulator reads past it"};
+            Finite(v.number, "the distance");
             if (v.number < 0)
-                throw Unreadable{"the distance " + NumberText(v.number) + " is before the route's start"};
+                throw Dropped{FindingCode::NegativeDistance, "the distance " + Shortest(v.number) +
+                              " is before the route's start; what follows stays at " + Shortest(distance_) + " m"};
             distance_ = v.number;
             return;
         }
         Command(file, tokens, begin, end);
     }
 
-    /* Element[key].Function(arguments): only the commands that concern a plug-in are evaluated. */
-    void Command(int file, const std::vector<Tok>& tokens, size_t begin, size_t end)
+    /* A value a place, speed or count is taken from must be finite. */
+    static void Finite(double v, const std::string& what)
     {
-        std::string name;
-        std::optional<size_t> keyAt;
+        if (!std::isfinite(v))
+            throw Unreadable{what + " is not finite"};
+    }
+
+    /* Element[key].Function: the name in lower case ("station.put"), where the key
+       begins (when there is one), and the index of the token after the name. */
+    static size_t CommandName(const std::vector<Tok>& tokens, size_t begin, size_t end, std::string& name,
+                              std::optional<size_t>& keyAt)
+    {
         size_t i = begin;
         while (i < end && tokens[i].kind == Token::Name) {
             name += (name.empty() ? "" : ".") + tokens[i].text;
@@ -264,108 +323,225 @@ private:
             else
                 break;
         }
-        static const char* const CONCERNED[] = {"beacon.put", "section.begin", "section.beginnew", "station.load",
-                                                "station.put", "speedlimit.begin", "speedlimit.end"};
-        if (std::find(std::begin(CONCERNED), std::end(CONCERNED), name) == std::end(CONCERNED))
-            return;
-        const std::string written = Written(name, keyAt.has_value());
-        if (i >= end || !IsPunct(tokens[i], "("))
+        return i;
+    }
+
+    /* The arguments between the parentheses at i; an argument left out is null. Leaves pos_ after the ")". */
+    std::vector<Value> ArgumentList(size_t i, const std::string& written)
+    {
+        const std::vector<Tok>& tokens = *tokens_;
+        if (i >= end_ || !IsPunct(tokens[i], "("))
             throw Unreadable{written + " needs its arguments in parentheses"};
         pos_ = i + 1;
         std::vector<Value> args;
-        if (!IsPunct(tokens[pos_], ")")) {
-            for (;;) {
-                args.push_back(Expression());
-                if (pos_ < end_ && IsPunct(tokens[pos_], ",")) {
-                    ++pos_;
-                    continue;
-                }
-                break;
-            }
+        if (At(")")) {
+            ++pos_;
+            return args;
         }
-        if (pos_ >= end_ || !IsPunct(tokens[pos_], ")"))
-            throw Unreadable{written + ": " + Near() + " where a \",\" or \")\" belongs"};
+        for (;;) {
+            if (At(",") || At(")")) {
+                Value null;
+                null.null = true;
+                args.push_back(null);
+            } else {
+                args.push_back(Expression());
+            }
+            if (At(",")) {
+                ++pos_;
+                continue;
+            }
+            break;
+        }
+        if (!At(")"))
+            throw Dropped{FindingCode::ExtraDropped, written + ": " + Near() + " where a \",\" or \")\" belongs; the "
+                          "simulator reads past the statement"};
         ++pos_;
-        Finished(written);
+        return args;
+    }
+
+    /* What follows a command's ")" before its ";": a keyword means its ";" was left out and the
+       simulator reads nothing after it in the file; anything else it deletes. */
+    void AfterArguments(const std::string& written)
+    {
+        if (pos_ >= end_)
+            return;
+        const Tok& t = Peek();
+        if (t.kind == Token::Name)
+            throw Dropped{FindingCode::RestOfFileLost,
+                          written + ": " + QuoteEscaped(t.text) + " follows it with no \";\" between: the simulator reads "
+                          "nothing after this in the file"};
+        extra_ = written + ": " + QuoteEscaped(t.text) + " is more than it takes; the simulator deletes it";
+    }
+
+    /* One command's arguments, for reading them as the simulator does. */
+    struct Call {
+        const std::string&        written;
+        const std::vector<Value>& args;
+        int                       file, line;
+    };
+
+    /* Element[key].Function(arguments): only the commands that concern a plug-in are evaluated. */
+    void Command(int file, const std::vector<Tok>& tokens, size_t begin, size_t end)
+    {
+        std::string name;
+        std::optional<size_t> keyAt;
+        const size_t i = CommandName(tokens, begin, end, name, keyAt);
+        const int line = tokens[begin].line;
+        if (name == "signal.load") {
+            signalLoad_ = true;
+            return;
+        }
+        if (name == "signal.put" && keyAt) {
+            if (!signalPut_)
+                signalPut_ = std::make_pair(file, line);
+            return;
+        }
+        static const char* const CONCERNED[] = {"beacon.put", "section.begin", "section.beginnew", "station.load",
+                                                "station.put"};
+        const bool speedLimit = name.rfind("speedlimit.", 0) == 0;
+        if (!speedLimit && std::find(std::begin(CONCERNED), std::end(CONCERNED), name) == std::end(CONCERNED))
+            return;
+        const std::string written = Written(name, keyAt.has_value());
+        extra_.clear();
+        const std::vector<Value> args = ArgumentList(i, written);
+        AfterArguments(written);
         std::string key;
         if (keyAt) {
+            const size_t after = pos_;
             pos_ = *keyAt;
             const Value k = Expression();
             key = Lower(k.Text());
+            pos_ = after;
         }
-        const int line = tokens[begin].line;
-
-        auto whole = [&](size_t n, const char* what, int32_t lo) -> int32_t {
-            if (n >= args.size())
-                throw Unreadable{written + " needs its " + what};
-            const Value& v = args[n];
-            if (v.isText || v.number != std::floor(v.number) || v.number < INT32_MIN || v.number > INT32_MAX)
-                throw Unreadable{written + ": the " + what + " " + Quoted(v.Text()) + " is not a whole number"};
-            if (v.number < lo)
-                throw Unreadable{written + ": the " + what + " " + v.Text() + " is below " + std::to_string(lo) +
-                                 (lo == NEXT_STOP_ASPECT ? " (-1 is the next section showing a stop aspect)" : "")};
-            return static_cast<int32_t>(v.number);
-        };
-        auto number = [&](size_t n, const char* what) -> double {
-            if (n >= args.size())
-                throw Unreadable{written + " needs its " + what};
-            if (args[n].isText)
-                throw Unreadable{written + ": the " + what + " " + Quoted(args[n].text) + " is not a number"};
-            return args[n].number;
-        };
-        auto count = [&](size_t n) {
-            if (args.size() > n)
-                throw Unreadable{written + " takes " +
-                                 (n == 0 ? "no arguments" : n == 1 ? "1 argument" : std::to_string(n) + " arguments") +
-                                 ", not " + std::to_string(args.size())};
-        };
-
-        if (name == "beacon.put") {
-            count(3);
-            const int32_t type = whole(0, "beacon type", 0);
-            const int32_t section = whole(1, "section", NEXT_STOP_ASPECT);
-            const int32_t data = whole(2, "data", INT32_MIN);
-            b_.Beacon(distance_, file, line, type, section, data);
-        } else if (name == "section.begin" || name == "section.beginnew") {
-            if (args.empty())
-                throw Unreadable{written + " needs at least one aspect"};
-            std::vector<int> aspects;
-            for (size_t n = 0; n < args.size(); ++n)
-                aspects.push_back(whole(n, "aspect", 0));
-            b_.Section(distance_, file, line, std::move(aspects), false);
-        } else if (name == "speedlimit.begin") {
-            count(1);
-            const double kmh = number(0, "speed");
-            if (!(kmh > 0))
-                throw Unreadable{written + ": the speed " + NumberText(kmh) + " is not above 0; SpeedLimit.End() lifts a limit"};
-            b_.Limit(distance_, file, line, kmh);
-        } else if (name == "speedlimit.end") {
-            count(0);
-            b_.Limit(distance_, file, line, 0);
-        } else if (name == "station.load") {
-            count(1);
-            if (args.empty())
-                throw Unreadable{written + " needs the station list's file"};
-            LoadStations(file, args[0].Text());
-        } else if (!keyAt) {
+        const Call call{written, args, file, line};
+        if (name == "beacon.put")
+            PutBeacon(call);
+        else if (name == "section.begin" || name == "section.beginnew")
+            BeginSection(call);
+        else if (speedLimit)
+            SetSpeedLimit(call, name);
+        else if (name == "station.load")
+            LoadStations(call);
+        else if (!keyAt)
             throw Unreadable{written + " needs the station's key: Station['key'].Put(...)"};
-        } else {
-            count(3);
-            const auto found = stations_.find(key);
-            if (found == stations_.end())
-                throw Unreadable{written + ": no station list loaded before it has the station " + Quoted(key)};
-            const int32_t door = whole(0, "door side", INT32_MIN);
-            const double margin1 = number(1, "backward margin");
-            const double margin2 = number(2, "forward margin");
-            RouteStation s = found->second;
-            s.doors = door < 0 ? DOORS_LEFT : door > 0 ? DOORS_RIGHT : DOORS_NONE;
-            RouteStop stop;
-            stop.atM = distance_;
-            stop.backwardM = std::fabs(margin1);
-            stop.forwardM = std::fabs(margin2);
-            s.stopPoints.push_back(stop);
-            b_.Station(distance_, file, line, std::move(s));
+        else
+            PutStation(call, key);
+        if (!extra_.empty())
+            b_.Finding(file, line, FindingCode::ExtraDropped, extra_);
+    }
+
+    void TakesAtMost(const Call& c, size_t n)
+    {
+        if (c.args.size() > n)
+            b_.Finding(c.file, c.line, FindingCode::ExtraDropped,
+                       c.written + " takes " + (n == 1 ? std::string("1 argument") : std::to_string(n) + " arguments") +
+                           ", not " + std::to_string(c.args.size()) + "; the simulator reads past the others");
+    }
+
+    /* Argument n as a number: 0 when null, or (with a finding) a text; fewer
+       arguments than the statement takes make the simulator refuse the map. */
+    double NumberArgument(const Call& c, size_t n, const char* what)
+    {
+        if (n >= c.args.size())
+            throw Unreadable{c.written + " needs its " + what + ": the simulator fails to load a map with a statement "
+                             "short of its arguments"};
+        const Value& v = c.args[n];
+        if (v.null)
+            return 0;
+        if (v.isText) {
+            double parsed = 0;
+            if (ParseNumber(v.text, parsed))
+                return parsed;
+            b_.Finding(c.file, c.line, FindingCode::ArgumentType,
+                       c.written + ": the " + what + " " + QuoteEscaped(v.text) + " is not a number; the simulator takes 0");
+            return 0;
         }
+        Finite(v.number, c.written + ": the " + what);
+        return v.number;
+    }
+
+    /* Argument n as a whole number, rounded half to even as the simulator converts it. */
+    int32_t WholeArgument(const Call& c, size_t n, const char* what)
+    {
+        const double v = NumberArgument(c, n, what);
+        const double rounded = std::nearbyint(v);
+        if (!(rounded >= INT32_MIN && rounded <= INT32_MAX))
+            throw Unreadable{c.written + ": the " + what + " " + Shortest(v) + " is outside the whole numbers the "
+                             "simulator holds: it fails to load the map"};
+        if (rounded != v)
+            b_.Finding(c.file, c.line, FindingCode::ArgumentType,
+                       c.written + ": the " + what + " " + Shortest(v) + " is not a whole number; the simulator "
+                       "takes " + Shortest(rounded));
+        return static_cast<int32_t>(rounded);
+    }
+
+    void PutBeacon(const Call& c)
+    {
+        TakesAtMost(c, 3);
+        const int32_t type = WholeArgument(c, 0, "beacon type");
+        int32_t section = WholeArgument(c, 1, "section");
+        const int32_t data = WholeArgument(c, 2, "data");
+        if (section < NEXT_STOP_ASPECT) {
+            b_.Finding(c.file, c.line, FindingCode::Bve5SectionBelow,
+                       c.written + ": the section " + std::to_string(section) + " is below -1; the simulator reports "
+                       "the next section (1)");
+            section = 1;
+        }
+        b_.Beacon(distance_, c.file, c.line, type, section, data);
+    }
+
+    void BeginSection(const Call& c)
+    {
+        std::vector<int> aspects;
+        for (size_t n = 0; n < c.args.size(); ++n) {
+            /* The simulator cuts an aspect to its whole part. */
+            const double a = std::trunc(NumberArgument(c, n, "aspect"));
+            if (!(a >= INT32_MIN && a <= INT32_MAX))
+                throw Unreadable{c.written + ": the aspect " + Shortest(a) + " is outside the whole numbers"};
+            aspects.push_back(static_cast<int>(a));
+        }
+        if (aspects.empty())
+            throw Dropped{FindingCode::ExtraDropped, c.written + " has no aspect; the simulator reads past it"};
+        b_.Section(distance_, c.file, c.line, std::move(aspects), false);
+    }
+
+    /* Every SpeedLimit function sets the limit from its first argument: none, or 0 or less, lifts it. */
+    void SetSpeedLimit(const Call& c, const std::string& name)
+    {
+        const double kmh = c.args.empty() || c.args[0].null ? 0 : NumberArgument(c, 0, "speed");
+        if (name == "speedlimit.begin" && kmh <= 0)
+            b_.Finding(c.file, c.line, FindingCode::SpeedLimitQuirk,
+                       c.written + " with no speed above 0 lifts the limit, as SpeedLimit.End() does");
+        else if (name != "speedlimit.begin" && kmh > 0)
+            b_.Finding(c.file, c.line, FindingCode::SpeedLimitQuirk,
+                       c.written + " sets the limit to " + Shortest(kmh) + " km/h: the simulator reads every "
+                       "SpeedLimit statement as SpeedLimit.Begin");
+        TakesAtMost(c, 1);
+        b_.Limit(distance_, c.file, c.line, kmh > 0 ? kmh : 0);
+    }
+
+    void PutStation(const Call& c, const std::string& key)
+    {
+        TakesAtMost(c, 3);
+        const int32_t door = WholeArgument(c, 0, "door side");
+        const double margin1 = NumberArgument(c, 1, "backward margin");
+        const double margin2 = NumberArgument(c, 2, "forward margin");
+        const auto found = stations_.find(key);
+        if (found == stations_.end()) {
+            b_.Finding(c.file, c.line, FindingCode::UnknownStation,
+                       c.written + ": the station list has no station " + QuoteEscaped(key) + "; the simulator makes no "
+                       "station here");
+            return;
+        }
+        RouteStation s = found->second;
+        s.doors = door < 0 ? DOORS_LEFT : door > 0 ? DOORS_RIGHT : DOORS_NONE;
+        RouteStop stop;
+        stop.atM = distance_;
+        stop.backwardM = std::fabs(margin1);
+        stop.forwardM = margin2;
+        s.stopPoints.push_back(stop);
+        /* The station begins 200 m before its stop point, not before the route. */
+        b_.Station(std::max(0.0, distance_ - STATION_LENGTH_M), c.file, c.line, std::move(s));
     }
 
     /* A command's name as a message shows it: Station[key].Put. */
@@ -382,91 +558,163 @@ private:
         return name;
     }
 
-    /* The station list: "BveTs Station List", then key, name, arrival, departure, stand, default time, signal, ... */
-    void LoadStations(int from, const std::string& name)
+    /* The station list: its first line (a header) passed over, then one station a line: key,
+       name, arrival, departure, stand, timetable time, signal flag, ... Rows are read as the
+       simulator reads them: quotes trimmed, "#" and "//" begin a comment, a row of fewer than
+       two fields or without a key or name is passed over. Each Station.Load begins the list
+       afresh. */
+    void LoadStations(const Call& c)
     {
-        const std::string path = BesideFile(b_.FileName(from), name);
-        std::string bytes, why;
-        if (!ReadRouteFile(path, bytes, why))
-            throw Unreadable{"Station.Load: " + path + " " + why};
+        TakesAtMost(c, 1);
+        if (c.args.empty() || c.args[0].null)
+            throw Unreadable{c.written + " needs the station list's file"};
+        stationLoad_ = true;
+        stations_.clear();
+        const std::string name = c.args[0].Text();
+        /* As written, from the working folder, else from the root map's folder. */
+        std::string path, why;
+        bool casefold = false;
+        std::error_code ec;
+        if (!FindRouteFile("", name, path, why, casefold) || !std::filesystem::is_regular_file(PathOf(path), ec)) {
+            if (!FindRouteFile(FolderOf(b_.RouteFile()), name, path, why, casefold)) {
+                b_.Finding(c.file, c.line, FindingCode::StationListMissing,
+                           c.written + ": " + QuoteEscaped(name) + " " + why + "; the map has no stations");
+                return;
+            }
+        }
         const int file = b_.File(path);
-        std::string_view text(bytes);
-        if (!HeaderVersion(text.substr(0, text.find('\n')), "bvets station list")) {
-            b_.Error(file, 1, "a station list begins with \"BveTs Station List\"");
+        std::string text;
+        if (!ReadRouteText(b_, file, TextKind::Bve5List, text, why)) {
+            b_.Finding(c.file, c.line, FindingCode::StationListMissing,
+                       c.written + ": " + path + " " + why + "; the map has no stations");
             return;
         }
+        if (casefold)
+            b_.Finding(c.file, c.line, FindingCode::LetterCase,
+                       c.written + ": " + QuoteEscaped(name) + " is found as " + path + ", in another letter case");
+        const std::string_view t(text);
         int n = 1;
-        for (size_t start = text.find('\n'); start != std::string_view::npos && start < text.size();) {
+        for (size_t start = t.find('\n'); start != std::string_view::npos && start < t.size();) {
             ++start;
-            size_t endLine = text.find('\n', start);
-            std::string_view l = text.substr(start, endLine == std::string_view::npos ? std::string_view::npos
-                                                                                        : endLine - start);
+            const size_t endLine = t.find('\n', start);
+            std::string_view l = t.substr(start, endLine == std::string_view::npos ? std::string_view::npos : endLine - start);
             start = endLine;
             ++n;
-            const size_t comment = std::min(l.find('#'), l.find("//"));
-            l = Trim(l.substr(0, comment));
-            if (l.empty())
-                continue;
-            std::vector<std::string> fields;
-            for (size_t s = 0;;) {
-                const size_t comma = l.find(',', s);
-                fields.emplace_back(Trim(l.substr(s, comma == std::string_view::npos ? std::string_view::npos : comma - s)));
-                if (comma == std::string_view::npos)
-                    break;
-                s = comma + 1;
-            }
-            if (fields[0].empty()) {
-                b_.Error(file, n, "this station has no key");
-                continue;
-            }
-            RouteStation st;
-            auto field = [&](size_t k) { return k < fields.size() ? Lower(fields[k]) : std::string(); };
-            st.name = fields.size() > 1 ? fields[1] : fields[0];
-            const std::string arrival = field(2), departure = field(3);
-            double t = 0;
-            if (arrival == "p")
-                st.stops = false;
-            else if (!arrival.empty() && !ParseColonClock(arrival, 3, t))
-                b_.Error(file, n, "the arrival " + Quoted(fields[2]) + " is not a time (hh:mm:ss) or P");
-            else if (!arrival.empty())
-                st.arrivalS = t;
-            if (departure == "t")
-                st.terminal = true;
-            else if (!departure.empty() && !ParseColonClock(departure, 3, t))
-                b_.Error(file, n, "the departure " + Quoted(fields[3]) + " is not a time (hh:mm:ss) or T");
-            else if (!departure.empty())
-                st.departureS = t;
-            if (!field(4).empty() && (!ParseNumber(field(4), st.standS) || st.standS < 0))
-                b_.Error(file, n, "the stand " + Quoted(fields[4]) + " is not a number of seconds");
-            const std::string signal = field(6);
-            if (signal == "1")
-                st.forcedRedSignal = true;
-            else if (!signal.empty() && signal != "0")
-                b_.Error(file, n, "the signal flag " + Quoted(fields[6]) + " is not 0 or 1");
-            stations_[Lower(fields[0])] = std::move(st);
+            StationRow(file, n, l);
         }
     }
 
-    void Include(int from, const std::string& name)
+    static std::string_view TrimQuotes(std::string_view s, const char* quotes)
     {
-        const std::string path = BesideFile(b_.FileName(from), name);
+        while (!s.empty() && std::strchr(quotes, s.front()))
+            s.remove_prefix(1);
+        while (!s.empty() && std::strchr(quotes, s.back()))
+            s.remove_suffix(1);
+        return Trim(s);
+    }
+
+    /* A time of a station list, "h:m:s" or a whole number of seconds. */
+    static bool ListTime(const std::string& s, double& seconds)
+    {
+        int32_t whole = 0;
+        if (ParseWhole(s, whole) && whole >= 0) {
+            seconds = whole;
+            return true;
+        }
+        return std::count(s.begin(), s.end(), ':') == 2 && ParseColonClock(s, 3, seconds);
+    }
+
+    void StationRow(int file, int n, std::string_view l)
+    {
+        l = Trim(TrimQuotes(l, "\""));
+        l = l.substr(0, std::min(l.find('#'), l.find("//")));
+        while (!l.empty() && (l.back() == ',' || IsSpace(l.back())))
+            l.remove_suffix(1);
+        if (l.empty())
+            return;
+        std::vector<std::string> fields;
+        for (size_t s = 0;;) {
+            const size_t comma = l.find(',', s);
+            fields.emplace_back(TrimQuotes(l.substr(s, comma == std::string_view::npos ? std::string_view::npos : comma - s),
+                                           "\"'"));
+            if (comma == std::string_view::npos)
+                break;
+            s = comma + 1;
+        }
+        if (fields.size() < 2 || fields[0].empty() || fields[1].empty()) {
+            b_.Finding(file, n, FindingCode::StationRowSkipped,
+                       "this row has no key or no name; the simulator passes over it");
+            return;
+        }
+        RouteStation st;
+        auto field = [&](size_t k) { return k < fields.size() ? Lower(fields[k]) : std::string(); };
+        st.name = fields[1];
+        const std::string arrival = field(2), departure = field(3);
+        double t = 0;
+        if (arrival == "p")
+            st.stops = false;
+        else if (!arrival.empty() && !ListTime(arrival, t))
+            b_.Finding(file, n, FindingCode::StationListField,
+                       "the arrival " + QuoteEscaped(fields[2]) + " is not a time (hh:mm:ss) or P; the simulator gives the "
+                       "station no arrival time");
+        else if (!arrival.empty())
+            st.arrivalS = t;
+        if (departure == "t")
+            st.terminal = true;
+        else if (!departure.empty() && !ListTime(departure, t))
+            b_.Finding(file, n, FindingCode::StationListField,
+                       "the departure " + QuoteEscaped(fields[3]) + " is not a time (hh:mm:ss) or T; the simulator gives "
+                       "the station no departure time");
+        else if (!departure.empty())
+            st.departureS = t;
+        st.standS = DEFAULT_STAND_S;
+        if (!field(4).empty()) {
+            double stand = 0;
+            const Lenient read = ParseLenient(field(4), stand);
+            if (read == Lenient::Unreadable || read == Lenient::NotFinite)
+                b_.Finding(file, n, FindingCode::StationListField,
+                           "the stand " + QuoteEscaped(fields[4]) + " is not a number of seconds; the simulator takes 15 s");
+            else
+                st.standS = stand;
+        }
+        st.standS = std::max(st.standS, SHORTEST_STAND_S);
+        st.forcedRedSignal = field(6) == "1";
+        const std::string key = Lower(fields[0]);
+        if (stations_.count(key))
+            b_.Finding(file, n, FindingCode::StationListField,
+                       "the key " + QuoteEscaped(key) + " is in the list already; this row takes its place");
+        stations_[key] = std::move(st);
+    }
+
+    /* include 'file': found from the root map's folder, whichever file names it. */
+    void Include(const std::string& name, int line)
+    {
+        std::string path, why;
+        bool casefold = false;
+        if (!FindRouteFile(FolderOf(b_.RouteFile()), name, path, why, casefold))
+            throw Unreadable{"include: " + QuoteEscaped(name) + " " + why + ": the simulator fails to load the map"};
         if (std::find(chain_.begin(), chain_.end(), path) != chain_.end())
-            throw Unreadable{"include: " + path + " includes itself"};
+            throw Unreadable{"include: " + path + " includes itself, so the map never ends"};
         if (static_cast<int>(chain_.size()) > MAX_INCLUDE_DEPTH)
             throw Unreadable{"include: included files nest more than " + std::to_string(MAX_INCLUDE_DEPTH) + " deep"};
-        std::string bytes, why;
-        if (!ReadRouteFile(path, bytes, why))
-            throw Unreadable{"include: " + path + " " + why};
-        if (totalBytes_ + bytes.size() > MAX_ROUTE_BYTES)
-            throw Unreadable{"include: the route with its included files is larger than " +
-                             std::to_string(MAX_ROUTE_BYTES >> 20) + " MiB"};
-        totalBytes_ += bytes.size();
         const int file = b_.File(path);
-        /* An included file may begin with its own header line; without one its first line is a statement. */
-        const std::string_view text(bytes);
+        std::string text;
+        if (!ReadRouteText(b_, file, TextKind::Bve5Map, text, why))
+            throw Unreadable{"include: " + path + " " + why + ": the simulator fails to load the map (it finds "
+                             "includes from the main map's folder)"};
+        if (!budget_.Take(text.size(), why))
+            throw Unreadable{"include: " + why};
+        if (casefold)
+            b_.Finding(file_, line, FindingCode::LetterCase,
+                       "include: " + QuoteEscaped(name) + " is found as " + path + ", in another letter case");
+        /* An included file may begin with its own header line; without one its first line is a statement.
+           Its distance changes stay inside it. */
+        const std::string_view t(text);
+        const double distance = distance_;
         chain_.push_back(path);
-        ReadMap(file, text, HeaderVersion(text.substr(0, text.find('\n')), "bvets map").has_value());
+        ReadMap(file, t, StartsWithLower(Trim(t.substr(0, t.find('\n'))), "bvets map"));
         chain_.pop_back();
+        distance_ = distance;
     }
 
     /* The expression evaluator, over tokens_[pos_ .. end_). */
@@ -475,12 +723,13 @@ private:
     const Tok& Peek() const { return (*tokens_)[std::min(pos_, end_)]; }
     bool At(const char* mark) const { return pos_ < end_ && IsPunct(Peek(), mark); }
 
-    std::string Near() const { return pos_ < end_ ? Quoted(Peek().text) : "the statement's end"; }
+    std::string Near() const { return pos_ < end_ ? QuoteEscaped(Peek().text) : "the statement's end"; }
 
     void Finished(const std::string& what) const
     {
         if (pos_ < end_)
-            throw Unreadable{what + ": " + Near() + " is more than it takes"};
+            throw Dropped{FindingCode::ExtraDropped, what + ": " + Near() + " is more than it takes; the simulator "
+                          "reads past the statement"};
     }
 
     /* Bounds the evaluator's recursion, so that no file can exhaust the stack. */
@@ -530,7 +779,7 @@ private:
     static void Numbers(const Value& a, const Value& b, const std::string& op)
     {
         if (a.isText || b.isText)
-            throw Unreadable{"\"" + op + "\" takes numbers, not the text " + Quoted(a.isText ? a.text : b.text)};
+            throw Dropped{FindingCode::ArgumentType, "\"" + op + "\" takes numbers, not the text " + QuoteEscaped(a.isText ? a.text : b.text)};
     }
 
     Value Unary()
@@ -541,7 +790,7 @@ private:
             ++pos_;
             Value v = Unary();
             if (v.isText)
-                throw Unreadable{"a sign before the text " + Quoted(v.text)};
+                throw Dropped{FindingCode::ArgumentType, "a sign before the text " + QuoteEscaped(v.text)};
             if (minus)
                 v.number = -v.number;
             return v;
@@ -552,15 +801,19 @@ private:
     Value Primary()
     {
         if (pos_ >= end_)
-            throw Unreadable{"a value is missing at the statement's end"};
+            throw Dropped{FindingCode::ArgumentType, "a value is missing at the statement's end"};
         const Tok& t = (*tokens_)[pos_++];
         switch (t.kind) {
         case Token::Number: return Value{false, t.number, {}};
         case Token::Text: return Value{true, 0, t.text};
         case Token::Variable: {
             const auto found = variables_.find(t.text);
-            if (found == variables_.end())
-                throw Unreadable{"$" + t.text + " has no value: no \"$" + t.text + " = ...;\" comes before it"};
+            if (found == variables_.end()) {
+                b_.Finding(file_, t.line, FindingCode::UndefinedVariable,
+                           "$" + t.text + " has no value: no \"$" + t.text + " = ...;\" comes before it; the simulator "
+                           "reads it as 0");
+                return Value{false, 0, {}};
+            }
             return found->second;
         }
         case Token::Name:
@@ -571,31 +824,31 @@ private:
             if (t.text == "(") {
                 Value v = Expression();
                 if (!At(")"))
-                    throw Unreadable{Near() + " where \")\" belongs"};
+                    throw Dropped{FindingCode::ArgumentType, Near() + " where \")\" belongs"};
                 ++pos_;
                 return v;
             }
-            throw Unreadable{Quoted(t.text) + " where a value belongs"};
+            throw Dropped{FindingCode::ArgumentType, QuoteEscaped(t.text) + " where a value belongs"};
         case Token::End: break;
         }
-        throw Unreadable{"a value is missing at the statement's end"};
+        throw Dropped{FindingCode::ArgumentType, "a value is missing at the statement's end"};
     }
 
     Value Function(const std::string& name)
     {
         if (!At("("))
-            throw Unreadable{Quoted(name) + " is no value: a text goes in quotes ('...'), a variable begins with $"};
+            throw Dropped{FindingCode::ArgumentType, QuoteEscaped(name) + " is no value: a text goes in quotes ('...'), a variable begins with $"};
         ++pos_;
         std::vector<double> args;
         while (!At(")")) {
             const Value v = Expression();
             if (v.isText)
-                throw Unreadable{name + "() takes numbers, not the text " + Quoted(v.text)};
+                throw Dropped{FindingCode::ArgumentType, name + "() takes numbers, not the text " + QuoteEscaped(v.text)};
             args.push_back(v.number);
             if (At(","))
                 ++pos_;
             else if (!At(")"))
-                throw Unreadable{Near() + " where \",\" or \")\" belongs"};
+                throw Dropped{FindingCode::ArgumentType, Near() + " where \",\" or \")\" belongs"};
         }
         ++pos_;
         using F1 = double (*)(double);
@@ -612,7 +865,7 @@ private:
         } else if (name == "rand" && args.size() == 1) {
             /* rand(n): a whole number from 0 up to, not including, n */
             if (!(args[0] >= 1 && args[0] <= INT32_MAX))
-                throw Unreadable{"rand() needs a number of 1 or more"};
+                throw Dropped{FindingCode::ArgumentType, "rand() needs a number of 1 or more"};
             r = static_cast<double>(random_.Between(0, static_cast<int64_t>(args[0]) - 1));
         } else if ((name == "atan2" || name == "pow") && args.size() == 2) {
             r = name == "pow" ? std::pow(args[0], args[1]) : std::atan2(args[0], args[1]);
@@ -625,7 +878,7 @@ private:
                 }
         }
         if (!known)
-            throw Unreadable{name + "() with " + std::to_string(args.size()) + " arguments is no function of a map"};
+            throw Dropped{FindingCode::ArgumentType, name + "() with " + std::to_string(args.size()) + " arguments is no function of a map"};
         if (!std::isfinite(r))
             throw Unreadable{name + "() gives no finite number here"};
         return Value{false, r, {}};
@@ -637,7 +890,12 @@ private:
     std::map<std::string, RouteStation> stations_;   /* the station lists' stations, by lower-case key */
     std::vector<std::string> chain_;                 /* the files being read, the route first */
     double distance_ = 0;                            /* m */
-    size_t totalBytes_ = 0;
+    IncludeBudget budget_;
+    int file_ = 0;                                   /* the file being read */
+    bool failed_ = false;                            /* the simulator refuses the map: nothing more is read */
+    bool stationLoad_ = false, signalLoad_ = false;
+    std::optional<std::pair<int, int>> signalPut_;   /* the first Signal[key].Put: file and line */
+    std::string extra_;                              /* what a command had after its arguments */
     const std::vector<Tok>* tokens_ = nullptr;
     size_t pos_ = 0, end_ = 0;
     int depth_ = 0;                                  /* of the expression being evaluated */
@@ -645,9 +903,9 @@ private:
 
 } // namespace
 
-void ReadBve5Route(RouteBuilder& builder, int file, const std::string& bytes)
+void ReadBve5Route(RouteBuilder& builder, int file, const std::string& text)
 {
-    Bve5Reader(builder).Read(file, bytes);
+    Bve5Reader(builder, text.size()).Read(file, text);
 }
 
 } // namespace footplate

@@ -8,8 +8,10 @@
 ** sections the beacons refer to.
 **
 ** Commands that concern no plug-in (structures, rails, geometry, backgrounds,
-** sounds) are read past. A command that concerns one but cannot be read is an
-** error "file:line: error: ...", and a route with errors gives no record.
+** sounds) are read past. Where the simulator reads past a command or repairs
+** it, so does the reader, and says so in a finding; only what makes the
+** simulator refuse the route is an error "file:line: error: ...", and a route
+** with errors gives no record.
 **
 ** The record owns all its data; nothing in it points into the reader.
 */
@@ -94,6 +96,17 @@ struct RouteLimit {
     RouteSource source;
 };
 
+/* Something the reading met that the simulator reads past or repairs, or that
+   a route author should know: a warning or a note with a stable code
+   (docs/routes.md lists them). */
+struct RouteFinding {
+    std::string file;
+    int         line = 0;         /* 0 for the file as a whole */
+    std::string severity;         /* "warning" or "note" */
+    std::string code;             /* "RT101" ... */
+    std::string message;
+};
+
 struct Route {
     std::string file;             /* as given to ReadRoute */
     RouteFormat format = RouteFormat::Csv;
@@ -101,6 +114,9 @@ struct Route {
     std::vector<RouteBeacon>  beacons;   /* in travel order, file order at one place */
     std::vector<RouteStation> stations;  /* in travel order */
     std::vector<RouteLimit>   limits;    /* in travel order */
+    std::vector<RouteFinding> findings;  /* by file (in the order first read) and line */
+    std::vector<std::string>  files;     /* every file the reading opened (the route, its includes, station
+                                            lists), as ReadRoute names them, each once: the route's inputs */
 };
 
 struct RouteReading {
@@ -108,8 +124,18 @@ struct RouteReading {
     std::vector<std::string> errors; /* each a whole "file:line: error: ..." line, in reading order */
 };
 
+struct RouteOptions {
+    /* The text encoding of the route's files, as a user names it ("shift_jis",
+       "windows-1252", "utf-8"); empty: each file's own (its byte-order mark,
+       a BVE 5 header's name, else detected). */
+    std::string encoding;
+};
+
 /* Reads the route at file (UTF-8 path), with every file it includes. */
-RouteReading ReadRoute(const std::string& file);
+RouteReading ReadRoute(const std::string& file, const RouteOptions& options = {});
+
+/* "file:line: warning: message [RT101]", as footplate route prints a finding. */
+std::string FindingText(const RouteFinding& finding);
 
 /* The stop point of a station for a train of cars cars: the first whose car
    count reaches the train's (or is 0), else the last; null when the station

@@ -6,6 +6,7 @@
 #include "route_output.h"
 
 #include "beacons.h"
+#include "common/numbers.h"
 #include "route_syntax.h"
 
 #include <nlohmann/json.hpp>
@@ -26,7 +27,7 @@ const char* DoorsName(int doors)
 /* A place or length in metres: the shortest text that reads back, with at least one decimal. */
 std::string Metres(double m)
 {
-    std::string s = NumberText(m == 0 ? 0.0 : m);
+    std::string s = Shortest(m == 0 ? 0.0 : m);
     if (s.find_first_of(".e") == std::string::npos)
         s += ".0";
     return s;
@@ -41,7 +42,7 @@ std::string Clock(double seconds)
     std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", total / 3600, total / 60 % 60, total % 60);
     std::string text = buffer;
     if (seconds > whole) {
-        const std::string f = NumberText(seconds - whole);
+        const std::string f = Shortest(seconds - whole);
         text += f.substr(f.find('.'));
     }
     return text;
@@ -115,14 +116,14 @@ std::string RouteListing(const Route& route)
         if (s.terminal)
             t += "  terminus";
         if (s.stops)
-            t += "  stand " + NumberText(s.standS) + " s";
+            t += "  stand " + Shortest(s.standS) + " s";
         if (s.forcedRedSignal)
             t += "  departure signal at danger until departure";
         lines.push_back({stop ? stop->atM : s.atM, stop ? stop->source.order : s.source.order, t + Where(s.source)});
     }
     for (const RouteLimit& l : route.limits)
         lines.push_back({l.atM, l.source.order,
-                         (l.kmh == 0 ? std::string("limit lifted") : "limit " + NumberText(l.kmh) + " km/h") +
+                         (l.kmh == 0 ? std::string("limit lifted") : "limit " + Shortest(l.kmh) + " km/h") +
                              Where(l.source)});
     std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
         return a.atM != b.atM ? a.atM < b.atM : a.order < b.order;
@@ -143,7 +144,22 @@ std::string RouteListing(const Route& route)
     return out;
 }
 
-std::string RouteJson(const Route& route)
+std::string FindingsListing(const std::vector<RouteFinding>& findings)
+{
+    if (findings.empty())
+        return "";
+    size_t warnings = 0;
+    for (const RouteFinding& f : findings)
+        warnings += f.severity == "warning";
+    const size_t notes = findings.size() - warnings;
+    std::string out = std::to_string(warnings) + (warnings == 1 ? " warning, " : " warnings, ") +
+                      std::to_string(notes) + (notes == 1 ? " note" : " notes") + ":\n";
+    for (const RouteFinding& f : findings)
+        out += FindingText(f) + "\n";
+    return out;
+}
+
+std::string RouteJson(const Route& route, const std::vector<RouteFinding>& findings)
 {
     std::string out = "{\"file\": " + Json(route.file) + ", \"format\": \"" + RouteFormatName(route.format) + "\",\n";
     /* One array: each item on a line of its own. */
@@ -170,12 +186,23 @@ std::string RouteJson(const Route& route)
     array("stations", route.stations.size(), [&](size_t i) {
         const RouteStation& s = route.stations[i];
         const RouteStop* stop = StopPointFor(s, INT32_MAX);
+        auto clock = [](const std::optional<double>& t) { return t ? "\"" + Clock(*t) + "\"" : std::string("null"); };
         return "{\"name\": " + Json(s.name) + ", \"stop_m\": " + (stop ? Json(stop->atM) : "null") +
-               ", \"doors\": \"" + DoorsName(s.doors) + "\", \"line\": " + std::to_string(s.source.line) + "}";
+               ", \"doors\": \"" + DoorsName(s.doors) + "\", \"passes\": " + (s.stops ? "false" : "true") +
+               ", \"arrives\": " + clock(s.arrivalS) + ", \"departs\": " + clock(s.departureS) +
+               ", \"terminus\": " + (s.terminal ? "true" : "false") + ", \"stand_s\": " + Json(s.standS) +
+               ", \"signal_held\": " + (s.forcedRedSignal ? "true" : "false") +
+               ", \"line\": " + std::to_string(s.source.line) + "}";
     }, false);
     array("limits", route.limits.size(), [&](size_t i) {
         const RouteLimit& l = route.limits[i];
         return "{\"at_m\": " + Json(l.atM) + ", \"kmh\": " + (l.kmh == 0 ? "null" : Json(l.kmh)) + "}";
+    }, false);
+    array("findings", findings.size(), [&](size_t i) {
+        const RouteFinding& f = findings[i];
+        return "{\"file\": " + Json(f.file) + ", \"line\": " + (f.line == 0 ? "null" : std::to_string(f.line)) +
+               ", \"severity\": \"" + f.severity + "\", \"code\": \"" + f.code + "\", \"message\": " +
+               Json(f.message) + "}";
     }, true);
     return out;
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace footplate {
 
@@ -19,8 +20,11 @@ const char* BeaconTypeName(int32_t type);
 /* A summary line, then one line for each section, beacon, station and limit, in travel order. */
 std::string RouteListing(const Route& route);
 
-/* {"file", "format", "sections", "beacons", "stations", "limits"}, one item a line (docs/routes.md). */
-std::string RouteJson(const Route& route);
+/* {"file", "format", "sections", "beacons", "stations", "limits", "findings"}, one item a line (docs/routes.md). */
+std::string RouteJson(const Route& route, const std::vector<RouteFinding>& findings = {});
+
+/* The findings one a line, after a line counting them; "" when there are none. */
+std::string FindingsListing(const std::vector<RouteFinding>& findings);
 
 } // namespace footplate
 

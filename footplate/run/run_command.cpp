@@ -133,6 +133,8 @@ void RefuseClashes(const RunOptions& o, const Scenario& scenario, const fs::path
     std::vector<std::pair<fs::path, std::string>> taken = {
         {PathOf(o.scenario), "the scenario"}, {scenario.config, "the scenario's configuration"},
         {plugin, "the plug-in"}};
+    for (const std::string& file : scenario.route.files)
+        taken.push_back({PathOf(file), file == scenario.route.file ? "the route" : "a file the route reads"});
     const std::pair<const std::string*, const char*> outputs[] = {
         {&o.trace, "also the trace"}, {&o.report, "also the report"}, {&o.calls, "also the call list"}};
     for (const auto& [name, what] : outputs) {
@@ -208,6 +210,15 @@ int Run(const RunOptions& o)
 
         const RunSummary summary =
             RunScenario(scenario, plugin, pluginName, sinks, !o.noCauses, calls ? &calls->list : nullptr);
+        if (!scenario.route.findings.empty()) {
+            size_t warnings = 0;
+            for (const RouteFinding& f : scenario.route.findings)
+                warnings += f.severity == "warning";
+            const size_t notes = scenario.route.findings.size() - warnings;
+            Print(scenario.route.file + ": note: the route has " + std::to_string(warnings) +
+                  (warnings == 1 ? " warning and " : " warnings and ") + std::to_string(notes) +
+                  (notes == 1 ? " note" : " notes") + "; footplate route " + scenario.route.file + " lists them");
+        }
         if (trace != nullptr)
             trace->Commit();
         if (report != nullptr)

@@ -31,7 +31,7 @@ namespace {
 
 /* The fields each part of a scenario may hold: anything else is a slip, and the nearest of these is suggested. */
 const std::vector<std::string> TOP_FIELDS = {"title", "train", "run", "route", "signal", "beacon", "driver", "expect"};
-const std::vector<std::string> ROUTE_FIELDS = {"file"};
+const std::vector<std::string> ROUTE_FIELDS = {"file", "encoding"};
 const std::vector<std::string> SIGNAL_FIELDS = {"section", "at_m", "aspect", "from_s", "until_s"};
 const std::vector<std::string> AUTO_DRIVER_FIELDS = {"mode", "reaction_s", "margin_kmh", "service_notch", "dwell_s"};
 const std::vector<std::string> TRAIN_FIELDS = {"config",       "brake_notches", "power_notches",
@@ -678,7 +678,10 @@ void Reader::ReadRoute(const toml::table& t)
         Fail(t, "[route] needs \"file\": the route to run over");
     s_.routeName = String(*n, "file");
     const fs::path path = fs::path(file_).parent_path() / PathOf(s_.routeName);
-    RouteReading reading = footplate::ReadRoute(Utf8(path.lexically_normal()));
+    RouteOptions options;
+    if (auto e = t.get("encoding"))
+        options.encoding = String(*e, "encoding");
+    RouteReading reading = footplate::ReadRoute(Utf8(path.lexically_normal()), options);
     if (!reading.errors.empty()) {
         std::string all;
         for (const std::string& e : reading.errors)

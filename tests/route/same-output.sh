@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # footplate.exe under Wine prints the same bytes, and ends with the same exit
 # status, as the native footplate for footplate route on the example routes
-# (the listing and the JSON), on a route with errors and on a missing file.
+# and every route fixture (the listing and the JSON; Shift-JIS and the other
+# encodings among them), on a route with errors and on a missing file.
 # Run from the top of the source tree:
 #   same-output.sh NATIVE-FOOTPLATE WINDOWS-FOOTPLATE.EXE
 # All the Windows runs go through one batch file, so Wine starts only once.
@@ -13,10 +14,13 @@ winpath() { local p; p=$(realpath -m "$1"); echo "Z:${p//\//\\}"; }
 trap 'rm -rf "$out"' EXIT
 
 runs=()
-for f in examples/routes/ashby-brockwell.csv examples/routes/ashby-brockwell.rw examples/routes/ashby-brockwell.map.txt; do
+for f in examples/routes/ashby-brockwell.csv examples/routes/ashby-brockwell.rw examples/routes/ashby-brockwell.map.txt \
+         tests/route/fixtures/*.csv tests/route/fixtures/*.rw tests/route/fixtures/*.map.txt \
+         tests/route/fixtures/includes/main.csv; do
   runs+=("route $f" "route --json $f")
 done
-runs+=("route tests/route/fixtures/errors.csv" "route --json tests/route/no-such-route.csv")
+runs+=("route --encoding windows-1252 tests/route/fixtures/shift-jis.csv" "route --strict tests/route/fixtures/beacons.csv"
+       "route --json tests/route/no-such-route.csv")
 
 batch="$out/runs.bat"
 : > "$batch"

@@ -1088,20 +1088,21 @@ TEST_F(RunTest, RouteBeaconsSendTheAspectAndDistanceOfTheirSectionInEitherDirect
         std::string run, extra;
         std::vector<std::string> calls;
     } cases[] = {
-        {"forward: the route's first at one place, then the scenario's; -1 finds the next section at danger",
+        {"forward: the route's first at one place (one reporting a section ahead after one reporting its own), "
+         "then the scenario's; -1 finds the next section at danger",
          "start_location_m = 50\nstart_speed_kmh = 36\nduration_s = 41\n",
          "[[beacon]]\nat_m = 100\ntype = 22\n",
-         {"SetSignal 4", "SetBeaconData 44000 0 100 0", "SetBeaconData 21 4 -100 5", "SetBeaconData 22 0 0 0",
+         {"SetSignal 4", "SetBeaconData 21 4 -100 5", "SetBeaconData 44000 0 100 0", "SetBeaconData 22 0 0 0",
           "SetBeaconData 44003 0 40 9", "SetSignal 0", "SetBeaconData 20 0 100 7", "SetSignal 0",
           "SetBeaconData 44003 4 3.4028234663852886e+38 0"}},
-        {"backward: nearest first, file order at one place",
+        {"backward: nearest first, at one place in the order sent forward, reversed",
          "start_location_m = 350\nstart_speed_kmh = -36\nduration_s = 30\n", "",
          {"SetSignal 0", "SetBeaconData 20 0 100 7", "SetSignal 4", "SetBeaconData 44003 0 40 9",
-          "SetBeaconData 44000 0 100 0", "SetBeaconData 21 4 -100 5"}},
+          "SetBeaconData 21 4 -100 5", "SetBeaconData 44000 0 100 0"}},
         {"a signal held at caution for a while, then at danger again",
          "start_location_m = 50\nstart_speed_kmh = 36\nduration_s = 11\n",
          "[[signal]]\nsection = 1\naspect = 2\nuntil_s = 6\n",
-         {"SetSignal 4", "SetBeaconData 44000 2 100 0", "SetBeaconData 21 4 -100 5", "SetBeaconData 44003 0 40 9"}},
+         {"SetSignal 4", "SetBeaconData 21 4 -100 5", "SetBeaconData 44000 2 100 0", "SetBeaconData 44003 0 40 9"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -1381,17 +1382,17 @@ TEST_F(RunTest, AJumpSendsTheBeaconsOnTheWayAndCostsOnlyThose)
 TEST_F(RunTest, AScenarioOnARouteThatCannotBeUsedIsNamedWithFileAndLine)
 {
     Write("line.csv", SMALL_ROUTE);
-    Write("bad.csv", "With Track\n10, .Beacon 44000;0;-2;0\n");
+    Write("bad.csv", "With Track\n10, .Beacon 44000;0;1;0\n20, .Limit 1e400\n");
     const std::string route = "[route]\nfile = \"line.csv\"\n";
     struct Case {
         const char* reason;
         std::string scenario, error;
     } cases[] = {
         {"a route that is not there", "[route]\nfile = \"none.csv\"\n",
-         "s.toml:2: error: the route \"none.csv\" cannot be used:\nnone.csv: error: cannot be opened"},
+         "s.toml:2: error: the route \"none.csv\" cannot be used:\nnone.csv: error: cannot be read: No such file or "
+         "directory"},
         {"a route with an error, shown at its own line", "[route]\nfile = \"bad.csv\"\n",
-         "s.toml:2: error: the route \"bad.csv\" cannot be used:\nbad.csv:2: error: .Beacon: the section -2 is below -1 "
-         "(-1 is the next section showing a stop aspect)"},
+         "s.toml:2: error: the route \"bad.csv\" cannot be used:\nbad.csv:3: error: .Limit: the speed \"1e400\" is not finite"},
         {"a station the route does not have", route + "[[expect]]\nat_station = \"Dael\"\nspeed_kmh = 0\n",
          "s.toml:4: error: the route has no station \"Dael\" (did you mean \"Dale\"?)"},
         {"a station without a route", "[[expect]]\nat_station = \"Dale\"\nspeed_kmh = 0\n",
