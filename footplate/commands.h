@@ -8,7 +8,10 @@
 
 #include "common/exit_status.h"
 
-#include <CLI/CLI.hpp>
+// CLI11's App and Option alone: its help formatter and configuration reader,
+// which every file that included them would compile again for seconds, are
+// compiled once, in third_party.cpp.
+#include <CLI/App.hpp>
 
 namespace footplate {
 
