@@ -136,11 +136,16 @@ BOOL WINAPI ConsoleEvent(DWORD event)
     return FALSE;         /* the default handler then ends the process */
 }
 
-LONG WINAPI Crashed(EXCEPTION_POINTERS*)
+/* Ends the process with the exception's code itself: handing the fault on would start whatever debugger
+   the system names (Wine's winedbg), whose exit status is its own, 0 included. */
+LONG WINAPI Crashed(EXCEPTION_POINTERS* info)
 {
     SayWhy("crashed (in the plug-in, or in the program itself)");
     UnloadAndRemove();
-    return EXCEPTION_CONTINUE_SEARCH;
+    const DWORD code = info != nullptr && info->ExceptionRecord != nullptr ? info->ExceptionRecord->ExceptionCode
+                                                                         : EXCEPTION_NONCONTINUABLE_EXCEPTION;
+    TerminateProcess(GetCurrentProcess(), code);
+    return EXCEPTION_EXECUTE_HANDLER;
 }
 
 void Aborted(int)

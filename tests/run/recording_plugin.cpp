@@ -7,8 +7,8 @@
 ** a plug-in that lacks an entry point; with RECORDED_VERSION, one that reports
 ** another interface generation; with FOOTPLATE_BAD_SOUND, one that writes the
 ** sound value 3, which openBVE refuses, to sound 7 in its third frame; with
-** FOOTPLATE_CRASH, one that writes down the path it was loaded from and writes to
-** an address no process maps in its third frame.
+** FOOTPLATE_CRASH, one that writes down the path it was loaded from and faults
+** in its third frame (an access violation).
 */
 #include "atsplugin.h"
 
@@ -96,8 +96,13 @@ ATSEXPORT ATS_OUTPUTHANDLES ATSCALL Elapse(ATS_VEHICLESTATE s, int32_t* panel, i
 #if defined(FOOTPLATE_BAD_SOUND)
     if (++frames == 3)
         sound[7] = 3;
+#elif defined(FOOTPLATE_CRASH) && defined(_WIN32)
+    /* The access violation itself: a 32-bit process under Wine may have its first pages mapped (for DOS
+       programs), so a store there does not always fault. */
+    if (++frames == 3)
+        RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
 #elif defined(FOOTPLATE_CRASH)
-    /* An address in the first page, which no process maps: a real fault, and not the null
+    /* An address in the first page, which Linux never maps: a real fault, and not the null
        pointer a sanitizer would report first. Volatile, so the compiler keeps the store. */
     volatile uintptr_t nowhere = 16;
     if (++frames == 3)
