@@ -46,10 +46,7 @@ void Observer::ShowHandles(const FrameState& f)
     for (const auto& h : handles) {
         if (h.out == h.was && h.by == h.wasBy && f.frame != 0)
             continue;
-        e.text += (e.text.empty() ? "" : "; ") + std::string(h.name) + " " + std::to_string(h.out) + " (driver " +
-                  std::to_string(h.driver) + ")";
-        if (withCauses_)
-            e.text += ": " + CauseText(h.by);
+        e.text += (e.text.empty() ? "" : "; ") + HandleText(h.name, h.out, h.driver, withCauses_ ? &h.by : nullptr);
     }
     send_(std::move(e));
     shown_ = out;

@@ -682,7 +682,7 @@ TEST_F(RunTest, QuietPrintsOnlyTheFailuresAndTheCount)
                      "  when:     0.500 s\n"
                      "  where:    0.0 m at 0.0 km/h\n"
                      "  expected: power [1, 5], reverser 0\n"
-                     "  seen:     power 0, reverser 0\n"
+                     "  seen:     power 0 (driver 0): driver, reverser 0 (driver 0): driver\n"
                      "\n"
                      "1 passed, 1 failed\n");
     Write("s.toml", "[run]\nduration_s = 2\n[[expect]]\nat_s = 1\nbrake = 0\n");
@@ -1140,7 +1140,7 @@ TEST_F(RunTest, TheTraceOfARunOverARouteEndsWithTheLineSpeedAndWhatTheTrainMet)
     }
     /* A text with a comma is quoted, so the file stays well-formed CSV. */
     EXPECT_EQ(met, (std::vector<std::string>{
-                       "10.000 station Dale",
+                       "11.000 \"station Dale, not stopped at\"",   /* ran through: named where its stop ends */
                        "15.000 \"signal, section 1, shows 0: PASSED AT DANGER, the signal at 200.0 m, at 36.0 km/h\"",
                        "35.000 \"signal, section 2, shows 0: PASSED AT DANGER, the signal at 400.0 m, at 36.0 km/h\""}));
 }
