@@ -80,7 +80,10 @@ void LogSink::EndFlicker(double timeS, double locationM, double speedKmh)
 {
     Write(WhenWhere(timeS, locationM, speedKmh) + "  " + lastOutput_ + ", after " + std::to_string(flickers_) +
           (flickers_ == 1 ? " more change" : " more changes") + " to and from " + outputBefore_ + ", each less than " + Shortest(FLICKER_S) +
-          " s after the one before, from " + Fixed(flickerFromS_, 3) + " s to " + Fixed(lastOutputS_, 3) + " s\n");
+          " s after the one before, " +
+          (flickers_ == 1 ? "at " + Fixed(lastOutputS_, 3)
+                          : "from " + Fixed(flickerFromS_, 3) + " s to " + Fixed(lastOutputS_, 3)) +
+          " s\n");
     flickers_ = 0;
     quickReturns_ = 0;
 }
