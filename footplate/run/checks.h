@@ -5,11 +5,11 @@
 ** passes it, one at a time in the first frame at or after it, one during a
 ** window in every frame of it (it fails at the first frame that does not
 ** meet it, and holds at its end). One at a station is due in every frame the
-** train stands at the stop point, from the frame it comes to stand to the
-** last before it moves off: it holds at the first of them that meets it, and
-** fails as the train departs (or the run ends) with what the last of them
-** showed, so that what the cab does some time into the stand, the doors
-** opened after the driver's reaction, can be expected.
+** train stands at the stop point, from the frame it comes to stand until its
+** front leaves the stop point's tolerances: it holds at the first of them
+** that meets it, and fails as the train departs (or the run ends) with what
+** the last of them showed, so that what the cab does some time into the
+** stand, the doors opened after the driver's reaction, can be expected.
 */
 #ifndef FOOTPLATE_CHECKS_H
 #define FOOTPLATE_CHECKS_H
@@ -33,7 +33,7 @@ public:
     Checks(const Scenario& s, bool withCauses, Send send);
 
     /* The frame at nowMs: the train's front went from fromM to toM (the first frame passes nothing); it
-       stands at the standing stations' stop points and moved off from the departed ones (by index). */
+       stands at the standing stations' stop points and left the departed ones' (by index). */
     void Check(const FrameState& f, int64_t nowMs, double fromM, double toM, const std::vector<size_t>& standing,
                const std::vector<size_t>& departed);
     /* After the last frame: an expectation never due fails, as the train never came to it. */

@@ -146,8 +146,10 @@ private:
     std::vector<PlacedBeacon> beacons_;  /* every beacon by place, nearest the route's start first */
     std::optional<Line> line_;           /* a run over a route: its signals, stations and limits */
     std::vector<Landmark> landmarks_;    /* the route's stations, signals and limits, by place */
-    std::vector<size_t> standing_;       /* the stations the train stands at this frame, by index */
-    std::vector<size_t> departed_;       /* the stations it moved off from this frame */
+    std::vector<size_t> standing_;       /* the stations whose stop the train came to stand at and is still
+                                            within the tolerances of, by index */
+    std::vector<size_t> atRest_;         /* of those, the ones it stands at this frame (not creeping) */
+    std::vector<size_t> departed_;       /* the stations whose stop it left this frame */
     int signalSection_ = -1;             /* the section SetSignal last reported, and its aspect */
     int32_t signalAspect_ = -1;
     std::optional<AutoDriving> auto_;    /* the automatic driver */
@@ -344,10 +346,12 @@ void Runner::FollowLine(double from, double to)
 {
     const double clockS = (s_.startClockMs + nowMs_) / 1000.0;
     const std::vector<size_t> arrived = line_->Update(nowMs_, clockS, locationM_, speedKmh_);
+    /* A stand lasts until the front leaves the stop point's tolerances: creeping up to the mark is
+       no departure. */
     departed_.clear();
     for (auto it = standing_.begin(); it != standing_.end();) {
         const StationState& st = line_->stations()[*it];
-        if (Line::StandsAt(*st.stop, locationM_, speedKmh_)) {
+        if (Line::StandsAt(*st.stop, locationM_, 0)) {
             ++it;
             continue;
         }
@@ -389,6 +393,10 @@ void Runner::FollowLine(double from, double to)
         EmitRoute(m);
         standing_.push_back(i);
     }
+    atRest_.clear();
+    for (size_t i : standing_)
+        if (Line::StandsAt(*line_->stations()[i].stop, locationM_, speedKmh_))
+            atRest_.push_back(i);
 }
 
 /* SetSignal with the aspect of the section the train is in, when that aspect changes (BVE: also when the
@@ -522,7 +530,7 @@ RunSummary Runner::Run()
             NoteSilentLoops();
         const FrameState f = Snapshot();
         observer_.Show(f);
-        checks_.Check(f, nowMs_, from, locationM_, standing_, departed_);
+        checks_.Check(f, nowMs_, from, locationM_, atRest_, departed_);
         schedule_.Watch(f, nowMs_);
         for (RunSink* sink : sinks_)
             sink->OnFrame(f);
