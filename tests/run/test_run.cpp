@@ -1306,6 +1306,21 @@ TEST_F(RunTest, StationsAreNamedAsTheTrainStandsAndDepartsAndAtStationHoldsOverT
         named.push_back(page.substr(open, page.find("</text>", open) - open));
     }
     EXPECT_EQ(named, (std::vector<std::string>{"Ash", "Birch", "Cole (passed)", "Dunn"}));
+
+    /* Standing 4 m short of Dale's mark, within its 5 m, then creeping up to it: one stand, and what holds
+       only once at the mark is seen in it. */
+    Write("dale.csv", "With Track\n0, .Limit 60\n150, .Sta Dale;;;;L;0;;;5, .Stop 0;5;5;0\n");
+    Write("s.toml", "[train]\nacceleration = 3.0\n[run]\nduration_s = 10\nstart_location_m = 146\n"
+                    "[route]\nfile = \"dale.csv\"\n"
+                    "[[driver]]\nat_s = 1\nreverser = 1\n[[driver]]\nat_s = 1\npower = 5\n"
+                    "[[driver]]\nat_s = 3\npower = 0\n[[driver]]\nat_s = 3\nbrake = 8\n"
+                    "[[expect]]\nat_station = \"Dale\"\nlocation_m = [148, 152]\n");
+    const Result creep = Run("s.toml");
+    EXPECT_EQ(creep.status, 0) << creep.out;
+    EXPECT_NE(creep.out.find("  station Dale: stands 4.0 m short of the stop point\n"), std::string::npos);
+    EXPECT_EQ(creep.out.find("departs"), std::string::npos) << creep.out;
+    EXPECT_NE(creep.out.find("  149.1 m   0.0 km/h  expect passed (line 20): location [148, 152] m\n"),
+              std::string::npos) << creep.out;
 }
 
 TEST_F(RunTest, TheAutomaticDriverTakesAHigherLimitOnlyOnceTheTrainHasPassedItsPost)
