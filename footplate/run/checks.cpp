@@ -25,7 +25,6 @@ void Checks::Fail(const Expectation& x, double timeS, const std::string& seen)
     ++failed_;
     Event e{};
     e.kind = EventKind::ExpectFailed;
-    e.text = "expect FAILED (line " + std::to_string(x.line) + "): " + x.text;
     e.line = x.line;
     e.expected = x.text;
     e.seen = seen;
@@ -74,8 +73,8 @@ void Checks::Check(const FrameState& f, int64_t nowMs, double fromM, double toM,
             ++passed_;
             Event e{};
             e.kind = EventKind::ExpectPassed;
-            e.text = "expect passed (line " + std::to_string(x.line) + "): " + x.text;
             e.line = x.line;
+            e.expected = x.text;
             send_(std::move(e), nowMs / 1000.0);
         }
     }

@@ -114,6 +114,39 @@ std::string HandleText(const char* name, int32_t out, int32_t driver, const Part
     return text;
 }
 
+std::string OutputText(const HandlesShown& h)
+{
+    const struct {
+        HandleBit bit;
+        const char* name;
+        int32_t out, driver;
+        const PartySet& by;
+    } handles[] = {{HOLDS_BRAKE, "brake", h.output.brake, h.driverBrake, h.causes.brake},
+                   {HOLDS_POWER, "power", h.output.power, h.driverPower, h.causes.power},
+                   {HOLDS_REVERSER, "reverser", h.output.reverser, h.driverReverser, h.causes.reverser}};
+    std::string text;
+    for (const auto& handle : handles)
+        if (h.shows & handle.bit)
+            text += (text.empty() ? "" : "; ") +
+                    HandleText(handle.name, handle.out, handle.driver, h.withCauses ? &handle.by : nullptr);
+    return text;
+}
+
+std::string EventText(const RunInfo& info, const Event& e)
+{
+    switch (e.kind) {
+    case EventKind::Output: return OutputText(e.handles);
+    case EventKind::Driver: return e.text;
+    case EventKind::Beacon: return BeaconText(e.beacon);
+    case EventKind::Route: return RouteText(e.route);
+    case EventKind::Panel:
+    case EventKind::Sound: return ChannelText(info, e);
+    case EventKind::ExpectPassed: return "expect passed (line " + std::to_string(e.line) + "): " + e.expected;
+    case EventKind::ExpectFailed: return "expect FAILED (line " + std::to_string(e.line) + "): " + e.expected;
+    }
+    return e.text;
+}
+
 std::string BeaconTypeName(int32_t type)
 {
     for (const BeaconType& b : BEACON_TYPES)

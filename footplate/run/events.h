@@ -61,16 +61,33 @@ struct FrameState {
 };
 
 enum class EventKind {
-    Output,          /* output handles changed, or who holds them: "brake 9 (driver 4): AWS; power 0 (driver 4): doors" */
-    Driver,          /* a driver action applied: text "press AWSAckn.key (0)" */
-    Beacon,          /* a beacon passed: beacon; text "beacon aws (44000) signal 1 data 0" */
-    Route,           /* a station, signal or limit of the route passed, a stand at a stop, an aspect changed:
-                        route; text "station Ashby", "signal, section 2, shows 4" */
+    Output,          /* output handles changed, or who holds them: handles */
+    Driver,          /* a driver action applied: text "driver press AWSAckn.key (0)" */
+    Beacon,          /* a beacon passed: beacon */
+    Route,           /* a station, signal or limit of the route met, an aspect changed: route */
     Panel,           /* a fitted panel element changed: channel, value */
     Sound,           /* a fitted sound command changed: channel, value */
-    ExpectPassed,    /* an expectation held: text says which */
-    ExpectFailed,    /* an expectation failed: text says expected and seen */
+    ExpectPassed,    /* an expectation held: line, expected */
+    ExpectFailed,    /* an expectation failed: line, expected, seen */
 };
+
+/* The output handles that changed in a frame, or whose holders did, in the order brake, power, reverser. */
+struct HandlesShown {
+    uint8_t           shows = 0;       /* the handles shown, as HandleBits */
+    ATS_OUTPUTHANDLES output{};        /* what Elapse returned */
+    int32_t           driverBrake = 0, driverPower = 0, driverReverser = 0;
+    Causes            causes;          /* who holds each */
+    bool              withCauses = false; /* who holds them is known, and shown */
+
+    bool operator==(const HandlesShown& o) const
+    {
+        return shows == o.shows && output.brake == o.output.brake && output.power == o.output.power &&
+               output.reverser == o.output.reverser && driverBrake == o.driverBrake &&
+               driverPower == o.driverPower && driverReverser == o.driverReverser && causes == o.causes &&
+               withCauses == o.withCauses;
+    }
+};
+
 
 /* A beacon passed: what was sent. */
 struct BeaconPassed {
@@ -104,15 +121,16 @@ struct Event {
     double      timeS;        /* s since the start of the run */
     double      locationM;    /* m */
     double      speedKmh;     /* km/h */
-    std::string text;         /* the log line's words after time, place and speed */
+    std::string text;         /* Driver: the action's words; every other kind's are made from its fields (EventText) */
     int         channel = -1; /* Panel and Sound: the index into RunInfo::channels */
     int32_t     value = 0;    /* Panel and Sound: the new value */
     int         line = 0;     /* Driver, Beacon, ExpectPassed, ExpectFailed: the scenario line */
-    std::string expected;     /* ExpectFailed: what was expected ("brake 9, AWSAlrm.wav stop") */
+    std::string expected;     /* ExpectPassed, ExpectFailed: what was expected ("brake 9, AWSAlrm.wav stop") */
     std::string seen;         /* ExpectFailed: what was seen, field for field ("brake 4, AWSAlrm.wav loop") */
     std::string label;        /* Beacon: its name and what it meant as passed ("AWS, signal 0: warning") */
     BeaconPassed beacon;      /* Beacon */
     RouteMet    route;        /* Route */
+    HandlesShown handles;     /* Output */
 };
 
 /* How a run ended. */
@@ -163,6 +181,10 @@ private:
     int64_t windscreen_ = 0;
     std::vector<Gauge> gauges_;     /* by channel */
 };
+/* The words of an Output event: "brake 9 (driver 0): AWS; power 0 (driver 4): doors". */
+std::string OutputText(const HandlesShown& h);
+/* The words of any event, as the log and the report show them after its time, place and speed. */
+std::string EventText(const RunInfo& info, const Event& event);
 /* One output handle as the outputs show it: "brake 8 (driver 0)", with who holds it when known
    ("brake 8 (driver 0): AWS, vigilance"), the parties joined by separator. */
 std::string HandleText(const char* name, int32_t out, int32_t driver, const PartySet* by,

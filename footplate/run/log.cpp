@@ -48,9 +48,7 @@ void LogSink::OnEvent(const Event& e)
         ShowOutput(e);
         return;
     }
-    std::string line = WhenWhere(e.timeS, e.locationM, e.speedKmh) + "  ";
-    line += e.kind == EventKind::Panel || e.kind == EventKind::Sound ? ChannelText(info_, e) : e.text;
-    Write(line + "\n");
+    Write(WhenWhere(e.timeS, e.locationM, e.speedKmh) + "  " + EventText(info_, e) + "\n");
 }
 
 /* A change back to the handles' line before the last, soon after the last, is a quick return; a gear
@@ -58,7 +56,7 @@ void LogSink::OnEvent(const Event& e)
    held back and counted for as long as they keep going to and fro as quickly. */
 void LogSink::ShowOutput(const Event& e)
 {
-    const bool quickReturn = lastOutputS_ >= 0 && e.timeS - lastOutputS_ < FLICKER_S && e.text == outputBefore_;
+    const bool quickReturn = lastOutputS_ >= 0 && e.timeS - lastOutputS_ < FLICKER_S && e.handles == outputBefore_;
     quickReturns_ = quickReturn ? quickReturns_ + 1 : 0;
     if (quickReturns_ >= 2) {
         if (flickers_ == 0)
@@ -70,17 +68,17 @@ void LogSink::ShowOutput(const Event& e)
     }
     if (flickers_ > 0)
         EndFlicker(e.timeS, e.locationM, e.speedKmh);
-    Write(WhenWhere(e.timeS, e.locationM, e.speedKmh) + "  " + e.text + "\n");
-    outputBefore_ = std::move(lastOutput_);
-    lastOutput_ = e.text;
+    Write(WhenWhere(e.timeS, e.locationM, e.speedKmh) + "  " + OutputText(e.handles) + "\n");
+    outputBefore_ = lastOutput_;
+    lastOutput_ = e.handles;
     lastOutputS_ = e.timeS;
 }
 
 void LogSink::EndFlicker(double timeS, double locationM, double speedKmh)
 {
-    Write(WhenWhere(timeS, locationM, speedKmh) + "  " + lastOutput_ + ", after " + std::to_string(flickers_) +
-          (flickers_ == 1 ? " more change" : " more changes") + " to and from " + outputBefore_ + ", each less than " + Shortest(FLICKER_S) +
-          " s after the one before, " +
+    Write(WhenWhere(timeS, locationM, speedKmh) + "  " + OutputText(lastOutput_) + ", after " +
+          std::to_string(flickers_) + (flickers_ == 1 ? " more change" : " more changes") + " to and from " +
+          OutputText(outputBefore_) + ", each less than " + Shortest(FLICKER_S) + " s after the one before, " +
           (flickers_ == 1 ? "at " + Fixed(lastOutputS_, 3)
                           : "from " + Fixed(flickerFromS_, 3) + " s to " + Fixed(lastOutputS_, 3)) +
           " s\n");

@@ -52,8 +52,8 @@ private:
     LogDetail            detail_;
     StepsLeftOut         leftOut_;
     RunInfo              info_;
-    /* The output handles' last two lines (as events give them) and when the last came, s. */
-    std::string          lastOutput_, outputBefore_;
+    /* The output handles' last two lines and when the last came, s. */
+    HandlesShown         lastOutput_, outputBefore_;
     double               lastOutputS_ = -1;
     int                  quickReturns_ = 0; /* quick returns to the line before the last, in a row */
     int64_t              flickers_ = 0;     /* changes held back since flickerFromS_ */

@@ -500,11 +500,7 @@ void ReportSink::Begin(const RunInfo& info)
 void ReportSink::OnEvent(const Event& event)
 {
     State& s = *s_;
-    std::string text = event.text;
-    const bool channel = (event.kind == EventKind::Panel || event.kind == EventKind::Sound) && event.channel >= 0 &&
-                         event.channel < static_cast<int>(s.info.channels.size());
-    if (channel)
-        text = ChannelText(s.info, event);
+    std::string text = EventText(s.info, event);
     if (event.kind == EventKind::ExpectFailed)
         text += "; seen: " + event.seen;
     if (s.leftOut.Take(event)) {

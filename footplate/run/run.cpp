@@ -193,7 +193,6 @@ void Runner::EmitBeacon(const BeaconPassed& b, int line)
     Event e{};
     e.kind = EventKind::Beacon;
     e.beacon = b;
-    e.text = BeaconText(b);
     e.line = line;
     e.label = BeaconMeaning(b.type, b.signal, b.data, pluginSpeedKmh_, s_.fitting.values);
     Emit(std::move(e));
@@ -204,7 +203,6 @@ void Runner::EmitRoute(const RouteMet& m)
     Event e{};
     e.kind = EventKind::Route;
     e.route = m;
-    e.text = RouteText(m);
     Emit(std::move(e));
 }
 
