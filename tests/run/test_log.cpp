@@ -15,12 +15,33 @@ using namespace footplate;
 
 namespace {
 
-const char* const A = "power 1 (driver 1): driver";
-const char* const B = "power 0 (driver 1): gearbox";
+/* The output handles' changes the log is fed: the power at the driver's 1 or cut by the gearbox, and the
+   brake of a vigilance trip. */
+HandlesShown Power(int32_t out, Party by)
+{
+    HandlesShown h;
+    h.shows = HOLDS_POWER;
+    h.output.power = out;
+    h.driverPower = 1;
+    h.causes.power = by == Party::Count ? 0 : PartyBit(by);
+    h.withCauses = true;
+    return h;
+}
+
+const HandlesShown A = Power(1, Party::Count);
+const HandlesShown B = Power(0, Party::Gearbox);
+const HandlesShown C = [] {
+    HandlesShown h;
+    h.shows = HOLDS_BRAKE;
+    h.output.brake = 8;
+    h.causes.brake = PartyBit(Party::Vigilance);
+    h.withCauses = true;
+    return h;
+}();
 
 struct Change {
     double timeS;
-    const char* text;
+    HandlesShown shown;
 };
 
 /* The lines the full log writes for output changes at these times, with a frame every 20 ms to endS. */
@@ -38,7 +59,7 @@ std::vector<std::string> LogOf(const std::vector<Change>& changes, double endS)
             Event e{};
             e.kind = EventKind::Output;
             e.timeS = t;
-            e.text = changes[next].text;
+            e.handles = changes[next].shown;
             log.OnEvent(e);
         }
         FrameState f{};
@@ -87,7 +108,7 @@ TEST(LogTest, HandlesThatFlickerTakeOneLineOnceTheySettle)
          {"1.000 power 1 (driver 1): driver", "1.500 power 0 (driver 1): gearbox", "2.000 power 1 (driver 1): driver",
           "2.500 power 0 (driver 1): gearbox"}},
         {"a third position ends the flicker at once",
-         {{1.0, A}, {1.02, B}, {1.04, A}, {1.06, B}, {1.08, "brake 8 (driver 0): vigilance"}},
+         {{1.0, A}, {1.02, B}, {1.04, A}, {1.06, B}, {1.08, C}},
          2.0,
          {"1.000 power 1 (driver 1): driver", "1.020 power 0 (driver 1): gearbox", "1.040 power 1 (driver 1): driver",
           "1.080 power 0 (driver 1): gearbox, after 1 more change to and from power 1 (driver 1): driver, each less "
