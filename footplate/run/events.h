@@ -88,7 +88,6 @@ struct HandlesShown {
     }
 };
 
-
 /* A beacon passed: what was sent. */
 struct BeaconPassed {
     int32_t type = 0, signal = 0, data = 0;

@@ -4,7 +4,7 @@
 ** at the end a block for each failed expectation (when, where, expected, seen)
 ** and a last line counting passed and failed. Quiet, only the blocks and the
 ** last line are written; in summary, the route as the train passes it
-** (stations, signals, limits, stands at stop points) and the expectations as
+** (stations stood at, departed and passed, signals, limits) and the expectations as
 ** they pass or fail, before the blocks and the last line. The wiper's and the
 ** raindrops' steps and the gauges' are left out unless verbose, and lines
 ** before the last say how many were. Output handles that flicker between two

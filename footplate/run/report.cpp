@@ -500,11 +500,12 @@ void ReportSink::Begin(const RunInfo& info)
 void ReportSink::OnEvent(const Event& event)
 {
     State& s = *s_;
+    if (s.leftOut.Take(event))
+        return;   /* a step of the windscreen or a gauge: the timeline draws it from the frames */
     std::string text = EventText(s.info, event);
     if (event.kind == EventKind::ExpectFailed)
         text += "; seen: " + event.seen;
-    if (s.leftOut.Take(event)) {
-    } else if (s.logLines < LOG_LINES || event.kind == EventKind::ExpectFailed) {
+    if (s.logLines < LOG_LINES || event.kind == EventKind::ExpectFailed) {
         s.log += "<span class=\"" + std::string(KindClass(event.kind)) + "\">" +
                  WhenWhere(event.timeS, event.locationM, event.speedKmh) + "  " + Escape(text) + "</span>\n";
         ++s.logLines;
