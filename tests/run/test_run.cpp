@@ -1314,9 +1314,14 @@ TEST_F(RunTest, StationsAreNamedAsTheTrainStandsAndDepartsAndAtStationHoldsOverT
                     "[route]\nfile = \"dale.csv\"\n"
                     "[[driver]]\nat_s = 1\nreverser = 1\n[[driver]]\nat_s = 1\npower = 5\n"
                     "[[driver]]\nat_s = 3\npower = 0\n[[driver]]\nat_s = 3\nbrake = 8\n"
-                    "[[expect]]\nat_station = \"Dale\"\nlocation_m = [148, 152]\n");
+                    "[[expect]]\nat_station = \"Dale\"\nlocation_m = [148, 152]\n"
+                    "[[expect]]\nat_station = \"Dale\"\nreverser = -1\n");
     const Result creep = Run("s.toml");
-    EXPECT_EQ(creep.status, 0) << creep.out;
+    EXPECT_EQ(creep.status, 1) << creep.out;
+    /* Still standing when the run ends: what never held fails then, with what the stand showed last. */
+    EXPECT_NE(creep.out.find("FAILED s.toml:23\n  when:     10.000 s\n  where:    149.1 m at 0.0 km/h\n"
+                             "  expected: reverser -1\n  seen:     reverser 1 (driver 1): driver\n"),
+              std::string::npos) << creep.out;
     EXPECT_NE(creep.out.find("  station Dale: stands 4.0 m short of the stop point\n"), std::string::npos);
     EXPECT_EQ(creep.out.find("departs"), std::string::npos) << creep.out;
     EXPECT_NE(creep.out.find("  149.1 m   0.0 km/h  expect passed (line 20): location [148, 152] m\n"),
