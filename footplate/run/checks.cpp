@@ -10,7 +10,8 @@
 
 namespace footplate {
 
-Checks::Checks(const Scenario& s, Send send) : s_(s), send_(std::move(send)), done_(s.expect.size(), 0)
+Checks::Checks(const Scenario& s, bool withCauses, Send send)
+    : s_(s), withCauses_(withCauses), send_(std::move(send)), done_(s.expect.size(), 0), seenStanding_(s.expect.size())
 {
     for (size_t i = 0; i < s.expect.size(); ++i)
         if (s.expect[i].trigger == Trigger::AtPlace)
@@ -24,14 +25,14 @@ void Checks::Fail(const Expectation& x, double timeS, const std::string& seen)
     ++failed_;
     Event e{};
     e.kind = EventKind::ExpectFailed;
-    e.text = "expect FAILED (line " + std::to_string(x.line) + "): " + x.text;
     e.line = x.line;
     e.expected = x.text;
     e.seen = seen;
     send_(std::move(e), timeS);
 }
 
-void Checks::Check(const FrameState& f, int64_t nowMs, double fromM, double toM, const std::vector<size_t>& arrived)
+void Checks::Check(const FrameState& f, int64_t nowMs, double fromM, double toM, const std::vector<size_t>& standing,
+                   const std::vector<size_t>& departed)
 {
     passedNow_.clear();
     if (f.frame > 0)
@@ -45,7 +46,15 @@ void Checks::Check(const FrameState& f, int64_t nowMs, double fromM, double toM,
         switch (x.trigger) {
         case Trigger::AtTime: due = nowMs >= x.atMs; break;
         case Trigger::AtPlace: due = std::find(passedNow_.begin(), passedNow_.end(), i) != passedNow_.end(); break;
-        case Trigger::AtStation: due = std::find(arrived.begin(), arrived.end(), x.station) != arrived.end(); break;
+        case Trigger::AtStation:
+            if (std::find(departed.begin(), departed.end(), x.station) != departed.end()) {
+                /* Moved off without its holding at any frame of the stand. */
+                done_[i] = true;
+                Fail(x, nowMs / 1000.0, seenStanding_[i]);
+                continue;
+            }
+            due = std::find(standing.begin(), standing.end(), x.station) != standing.end();
+            break;
         default:
             due = nowMs >= x.fromMs;
             last = nowMs >= x.toMs;
@@ -53,16 +62,19 @@ void Checks::Check(const FrameState& f, int64_t nowMs, double fromM, double toM,
         }
         if (!due)
             continue;
-        if (!Holds(x.condition, f)) {
+        const bool holds = Holds(x.condition, f);
+        if (!holds && x.trigger == Trigger::AtStation) {
+            seenStanding_[i] = Seen(x.condition, f, withCauses_);
+        } else if (!holds) {
             done_[i] = true;
-            Fail(x, nowMs / 1000.0, Seen(x.condition, f));
+            Fail(x, nowMs / 1000.0, Seen(x.condition, f, withCauses_));
         } else if (last) {
             done_[i] = true;
             ++passed_;
             Event e{};
             e.kind = EventKind::ExpectPassed;
-            e.text = "expect passed (line " + std::to_string(x.line) + "): " + x.text;
             e.line = x.line;
+            e.expected = x.text;
             send_(std::move(e), nowMs / 1000.0);
         }
     }
@@ -74,10 +86,13 @@ void Checks::Finish()
         const Expectation& x = s_.expect[i];
         if (done_[i])
             continue;
-        Fail(x, s_.durationMs / 1000.0,
-             x.trigger == Trigger::AtStation
-                 ? "the train never stood at " + s_.route.stations[x.station].name + "'s stop point"
-                 : "the train never passed " + Shortest(x.atM) + " m");
+        if (x.trigger == Trigger::AtStation && !seenStanding_[i].empty())
+            Fail(x, s_.durationMs / 1000.0, seenStanding_[i]);   /* the run ended during the stand */
+        else
+            Fail(x, s_.durationMs / 1000.0,
+                 x.trigger == Trigger::AtStation
+                     ? "the train never stood at " + s_.route.stations[x.station].name + "'s stop point"
+                     : "the train never passed " + Shortest(x.atM) + " m");
     }
 }
 

@@ -15,11 +15,14 @@ using Kind = ConditionWord::Kind;
 
 namespace {
 
-ConditionWord NotchWord(const char* name, Bound Condition::*bound, int32_t ATS_OUTPUTHANDLES::*notch)
+ConditionWord NotchWord(const char* name, Bound Condition::*bound, int32_t ATS_OUTPUTHANDLES::*notch,
+                        int32_t FrameState::*driverNotch, PartySet Causes::*holders)
 {
     ConditionWord w{name, Kind::Notch, name};
     w.bound = bound;
     w.notch = notch;
+    w.driverNotch = driverNotch;
+    w.holders = holders;
     return w;
 }
 
@@ -54,9 +57,10 @@ ConditionWord ChannelsWord(const char* name, bool sound)
 const std::vector<ConditionWord>& ConditionWords()
 {
     static const std::vector<ConditionWord> words = {
-        NotchWord("brake", &Condition::brake, &ATS_OUTPUTHANDLES::brake),
-        NotchWord("power", &Condition::power, &ATS_OUTPUTHANDLES::power),
-        NotchWord("reverser", &Condition::reverser, &ATS_OUTPUTHANDLES::reverser),
+        NotchWord("brake", &Condition::brake, &ATS_OUTPUTHANDLES::brake, &FrameState::driverBrake, &Causes::brake),
+        NotchWord("power", &Condition::power, &ATS_OUTPUTHANDLES::power, &FrameState::driverPower, &Causes::power),
+        NotchWord("reverser", &Condition::reverser, &ATS_OUTPUTHANDLES::reverser, &FrameState::driverReverser,
+                  &Causes::reverser),
         CausesWord("brake_by", "brake by", &Condition::brakeBy, &Causes::brake, HOLDS_BRAKE),
         CausesWord("power_by", "power by", &Condition::powerBy, &Causes::power, HOLDS_POWER),
         CausesWord("reverser_by", "reverser by", &Condition::reverserBy, &Causes::reverser, HOLDS_REVERSER),
@@ -127,7 +131,7 @@ bool Holds(const Condition& c, const FrameState& f)
     return true;
 }
 
-std::string Seen(const Condition& c, const FrameState& f)
+std::string Seen(const Condition& c, const FrameState& f, bool withCauses)
 {
     std::string text;
     auto add = [&](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
@@ -135,7 +139,8 @@ std::string Seen(const Condition& c, const FrameState& f)
         switch (w->kind) {
         case Kind::Notch:
             if ((c.*w->bound).set)
-                add(std::string(w->shown) + " " + std::to_string(f.output.*w->notch));
+                add(HandleText(w->shown, f.output.*w->notch, f.*w->driverNotch,
+                               withCauses ? &(f.causes.*w->holders) : nullptr, "+"));
             break;
         case Kind::Causes:
             if ((c.*w->causes).set)

@@ -29,7 +29,8 @@ struct ConditionWord {
     Bound Condition::*            bound = nullptr;    /* Notch and Number: what the scenario asks */
     CauseCheck Condition::*       causes = nullptr;   /* Causes: what the scenario asks */
     int32_t ATS_OUTPUTHANDLES::*  notch = nullptr;    /* Notch: the frame's handle */
-    PartySet Causes::*            holders = nullptr;  /* Causes: who holds it in the frame */
+    int32_t FrameState::*         driverNotch = nullptr; /* Notch: the driver's handle, shown beside it */
+    PartySet Causes::*            holders = nullptr;  /* Notch and Causes: who holds it in the frame */
     uint8_t                       handle = 0;         /* Causes: the handle, for who may hold it */
     double FrameState::*          measure = nullptr;  /* Number: the frame's measure */
     bool                          sound = false;      /* Channels: sounds, not panel elements */
@@ -48,8 +49,9 @@ const std::vector<std::string>& ConditionFieldNames();
 bool Holds(const Condition& c, const FrameState& f);
 
 /* What the frame showed of every field the condition names, in the order its text names them:
-   "brake 4, AWSAlrm.wav loop". */
-std::string Seen(const Condition& c, const FrameState& f);
+   "brake 4 (driver 0): AWS+vigilance, AWSAlrm.wav loop"; a handle with who holds it when withCauses,
+   the parties joined by "+" as a "brake_by" shows them. */
+std::string Seen(const Condition& c, const FrameState& f, bool withCauses);
 
 } // namespace footplate
 

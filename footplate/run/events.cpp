@@ -9,6 +9,7 @@
 #include "common/numbers.h"
 #include "fitting.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace footplate {
@@ -39,6 +40,113 @@ std::string WindscreenLeftOut(int64_t lines)
     return std::to_string(lines) + (lines == 1 ? " line" : " lines") + " of the wiper and the raindrops left out";
 }
 
+bool GaugeStep(const Channel& c)
+{
+    if (c.sound)
+        return false;
+    switch (c.key) {
+    case OPT_Amps_bmp:
+    case OPT_TankLevl_bmp:
+    case OPT_Tach_bmp:
+    case OPT_Temp_bmp:
+    case OPT_BoilrPres_bmp:
+    case OPT_BoilrLevl_bmp:
+    case OPT_DistancX100_bmp:
+    case OPT_DistancX10_bmp:
+    case OPT_DistancX1_bmp:
+    case OPT_DistancX1_10_bmp:
+    case OPT_DistancX1_100_bmp: return true;
+    default: return false;
+    }
+}
+
+void StepsLeftOut::Begin(const std::vector<Channel>& channels)
+{
+    channels_ = &channels;
+    gauges_.assign(channels.size(), Gauge{});
+}
+
+bool StepsLeftOut::Take(const Event& e)
+{
+    if (verbose_ || (e.kind != EventKind::Panel && e.kind != EventKind::Sound) || e.channel < 0 ||
+        static_cast<size_t>(e.channel) >= gauges_.size())
+        return false;
+    const Channel& c = (*channels_)[static_cast<size_t>(e.channel)];
+    if (WindscreenStep(c)) {
+        ++windscreen_;
+        return true;
+    }
+    if (!GaugeStep(c))
+        return false;
+    Gauge& g = gauges_[static_cast<size_t>(e.channel)];
+    g.lowest = g.steps == 0 ? e.value : std::min(g.lowest, e.value);
+    g.highest = g.steps == 0 ? e.value : std::max(g.highest, e.value);
+    ++g.steps;
+    return true;
+}
+
+std::vector<std::string> StepsLeftOut::Said() const
+{
+    std::vector<std::string> said;
+    if (windscreen_ > 0)
+        said.push_back(WindscreenLeftOut(windscreen_));
+    int64_t lines = 0;
+    std::string each;
+    for (size_t i = 0; i < gauges_.size(); ++i) {
+        const Gauge& g = gauges_[i];
+        if (g.steps == 0)
+            continue;
+        lines += g.steps;
+        each += (each.empty() ? "" : "; ") + (*channels_)[i].name + " " + std::to_string(g.steps) +
+                (g.steps == 1 ? " step" : " steps") + ", " + std::to_string(g.lowest) + " to " +
+                std::to_string(g.highest);
+    }
+    if (lines > 0)
+        said.push_back(std::to_string(lines) + (lines == 1 ? " line" : " lines") + " of the gauges left out: " + each);
+    return said;
+}
+
+std::string HandleText(const char* name, int32_t out, int32_t driver, const PartySet* by, std::string_view separator)
+{
+    std::string text = std::string(name) + " " + std::to_string(out) + " (driver " + std::to_string(driver) + ")";
+    if (by != nullptr)
+        text += ": " + CauseText(*by, separator);
+    return text;
+}
+
+std::string OutputText(const HandlesShown& h)
+{
+    const struct {
+        HandleBit bit;
+        const char* name;
+        int32_t out, driver;
+        const PartySet& by;
+    } handles[] = {{HOLDS_BRAKE, "brake", h.output.brake, h.driverBrake, h.causes.brake},
+                   {HOLDS_POWER, "power", h.output.power, h.driverPower, h.causes.power},
+                   {HOLDS_REVERSER, "reverser", h.output.reverser, h.driverReverser, h.causes.reverser}};
+    std::string text;
+    for (const auto& handle : handles)
+        if (h.shows & handle.bit)
+            text += (text.empty() ? "" : "; ") +
+                    HandleText(handle.name, handle.out, handle.driver, h.withCauses ? &handle.by : nullptr);
+    return text;
+}
+
+std::string EventText(const RunInfo& info, const Event& e)
+{
+    switch (e.kind) {
+    case EventKind::Output: return OutputText(e.handles);
+    case EventKind::Driver: return e.text;
+    case EventKind::Beacon: return BeaconText(e.beacon);
+    case EventKind::Route: return RouteText(e.route);
+    case EventKind::Panel:
+    case EventKind::Sound: return ChannelText(info, e);
+    case EventKind::ExpectPassed: return "expect passed (line " + std::to_string(e.line) + "): " + e.expected;
+    case EventKind::ExpectFailed: return "expect FAILED (line " + std::to_string(e.line) + "): " + e.expected;
+    }
+    return e.text;
+}
+
 std::string BeaconTypeName(int32_t type)
 {
     for (const BeaconType& b : BEACON_TYPES)
@@ -67,10 +175,11 @@ std::string StationLabel(const RouteMet& m)
 std::string RouteText(const RouteMet& m)
 {
     switch (m.mark) {
-    case MARK_STATION: return "station " + StationLabel(m);
+    case MARK_STATION: return "station " + StationLabel(m) + (m.ranThrough ? ", not stopped at" : "");
+    case MARK_DEPART: return "station " + m.station + ": departs";
     case MARK_LIMIT: return m.kmh > 0 ? "limit " + Shortest(m.kmh) + " km/h" : "limit lifted";
     case MARK_STAND:
-        return "stands at " + m.station + ", " + Fixed(std::fabs(m.offM), 1) + " m " +
+        return "station " + m.station + ": stands " + Fixed(std::fabs(m.offM), 1) + " m " +
                (m.offM < 0 ? "short of" : "beyond") + " the stop point";
     case MARK_ASPECT:
         return "signal of section " + std::to_string(m.section) + " now shows " + std::to_string(m.aspect);

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace footplate {
@@ -60,15 +61,31 @@ struct FrameState {
 };
 
 enum class EventKind {
-    Output,          /* output handles changed, or who holds them: "brake 9 (driver 4): AWS; power 0 (driver 4): doors" */
-    Driver,          /* a driver action applied: text "press AWSAckn.key (0)" */
-    Beacon,          /* a beacon passed: beacon; text "beacon aws (44000) signal 1 data 0" */
-    Route,           /* a station, signal or limit of the route passed, a stand at a stop, an aspect changed:
-                        route; text "station Ashby", "signal, section 2, shows 4" */
+    Output,          /* output handles changed, or who holds them: handles */
+    Driver,          /* a driver action applied: text "driver press AWSAckn.key (0)" */
+    Beacon,          /* a beacon passed: beacon */
+    Route,           /* a station, signal or limit of the route met, an aspect changed: route */
     Panel,           /* a fitted panel element changed: channel, value */
     Sound,           /* a fitted sound command changed: channel, value */
-    ExpectPassed,    /* an expectation held: text says which */
-    ExpectFailed,    /* an expectation failed: text says expected and seen */
+    ExpectPassed,    /* an expectation held: line, expected */
+    ExpectFailed,    /* an expectation failed: line, expected, seen */
+};
+
+/* The output handles that changed in a frame, or whose holders did, in the order brake, power, reverser. */
+struct HandlesShown {
+    uint8_t           shows = 0;       /* the handles shown, as HandleBits */
+    ATS_OUTPUTHANDLES output{};        /* what Elapse returned */
+    int32_t           driverBrake = 0, driverPower = 0, driverReverser = 0;
+    Causes            causes;          /* who holds each */
+    bool              withCauses = false; /* who holds them is known, and shown */
+
+    bool operator==(const HandlesShown& o) const
+    {
+        return shows == o.shows && output.brake == o.output.brake && output.power == o.output.power &&
+               output.reverser == o.output.reverser && driverBrake == o.driverBrake &&
+               driverPower == o.driverPower && driverReverser == o.driverReverser && causes == o.causes &&
+               withCauses == o.withCauses;
+    }
 };
 
 /* A beacon passed: what was sent. */
@@ -79,14 +96,18 @@ struct BeaconPassed {
     double  distanceM = 0;         /* ofRoute: m to that section's start */
 };
 
-/* What a Route event marks; MARK_PASSED_AT_DANGER, a signal the train passed, forward, showing danger. */
-enum RouteMark : int32_t { MARK_STATION, MARK_SIGNAL, MARK_LIMIT, MARK_STAND, MARK_ASPECT, MARK_PASSED_AT_DANGER };
+/* What a Route event marks: MARK_STATION, the place of a station the train does not stop at, or of one it
+   stops at but ran through; MARK_STAND, the train came to stand at a station's stop point; MARK_DEPART, it
+   moved off from there; MARK_PASSED_AT_DANGER, a signal the train passed, forward, showing danger. */
+enum RouteMark : int32_t { MARK_STATION, MARK_SIGNAL, MARK_LIMIT, MARK_STAND, MARK_ASPECT, MARK_PASSED_AT_DANGER,
+                           MARK_DEPART };
 
 /* A station, signal or limit of the route as the train meets it. */
 struct RouteMet {
     RouteMark   mark = MARK_STATION;
-    std::string station;           /* STATION and STAND: its name */
+    std::string station;           /* STATION, STAND and DEPART: its name */
     bool        passes = false;    /* STATION: the train does not stop there */
+    bool        ranThrough = false; /* STATION: the train should have stopped there and did not */
     int         section = 0;       /* SIGNAL, ASPECT, PASSED_AT_DANGER: the section the signal begins */
     int32_t     aspect = 0;        /* SIGNAL, ASPECT, PASSED_AT_DANGER: what it shows */
     double      kmh = 0;           /* LIMIT: the limit, 0 lifted; PASSED_AT_DANGER: the train's speed */
@@ -99,15 +120,16 @@ struct Event {
     double      timeS;        /* s since the start of the run */
     double      locationM;    /* m */
     double      speedKmh;     /* km/h */
-    std::string text;         /* the log line's words after time, place and speed */
+    std::string text;         /* Driver: the action's words; every other kind's are made from its fields (EventText) */
     int         channel = -1; /* Panel and Sound: the index into RunInfo::channels */
     int32_t     value = 0;    /* Panel and Sound: the new value */
     int         line = 0;     /* Driver, Beacon, ExpectPassed, ExpectFailed: the scenario line */
-    std::string expected;     /* ExpectFailed: what was expected ("brake 9, AWSAlrm.wav stop") */
+    std::string expected;     /* ExpectPassed, ExpectFailed: what was expected ("brake 9, AWSAlrm.wav stop") */
     std::string seen;         /* ExpectFailed: what was seen, field for field ("brake 4, AWSAlrm.wav loop") */
     std::string label;        /* Beacon: its name and what it meant as passed ("AWS, signal 0: warning") */
     BeaconPassed beacon;      /* Beacon */
     RouteMet    route;        /* Route */
+    HandlesShown handles;     /* Output */
 };
 
 /* How a run ended. */
@@ -130,6 +152,42 @@ std::string ChannelText(const RunInfo& info, const Event& event);
 bool WindscreenStep(const Channel& channel);
 /* "5330 lines of the wiper and the raindrops left out": what an output says of the steps it did not show. */
 std::string WindscreenLeftOut(int64_t lines);
+/* A gauge: a needle or a counter that follows a measure of the running train
+   (the ammeter, the rev counter, the tank, boiler and temperature gauges, the
+   odometer's digits) and so steps every few frames while the train runs; the
+   log summarises it unless asked. A lamp, an indicator or a handle's picture
+   is no gauge: it changes when something happens. */
+bool GaugeStep(const Channel& channel);
+/* The steps of the wiper, the raindrops and the gauges that an output leaves
+   out unless verbose, counted, and what it says of them at the end. */
+class StepsLeftOut {
+public:
+    explicit StepsLeftOut(bool verbose) : verbose_(verbose) {}
+    void Begin(const std::vector<Channel>& channels);
+    /* Whether the output leaves the event out; counts it if so. */
+    bool Take(const Event& event);
+    /* A sentence for each kind left out, without a full stop: "5330 lines of the wiper and the raindrops
+       left out", "4380 lines of the gauges left out: Tach.bmp 4380 steps, 0 to 1000". */
+    std::vector<std::string> Said() const;
+
+private:
+    struct Gauge {
+        int64_t steps = 0;
+        int32_t lowest = 0, highest = 0;
+    };
+    bool verbose_;
+    const std::vector<Channel>* channels_ = nullptr;
+    int64_t windscreen_ = 0;
+    std::vector<Gauge> gauges_;     /* by channel */
+};
+/* The words of an Output event: "brake 9 (driver 0): AWS; power 0 (driver 4): doors". */
+std::string OutputText(const HandlesShown& h);
+/* The words of any event, as the log and the report show them after its time, place and speed. */
+std::string EventText(const RunInfo& info, const Event& event);
+/* One output handle as the outputs show it: "brake 8 (driver 0)", with who holds it when known
+   ("brake 8 (driver 0): AWS, vigilance"), the parties joined by separator. */
+std::string HandleText(const char* name, int32_t out, int32_t driver, const PartySet* by,
+                       std::string_view separator = ", ");
 /* A beacon type as the outputs name it: its name in the plug-in's table ("aws"), else its number. */
 std::string BeaconTypeName(int32_t type);
 /* A beacon passed, as the outputs show it: "beacon aws (44000) signal 1 data 0, section 2 in 180.0 m". */

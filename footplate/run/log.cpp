@@ -30,6 +30,7 @@ void LogSink::Failed()
 void LogSink::Begin(const RunInfo& info)
 {
     info_ = info;
+    leftOut_.Begin(info_.channels);
     if (detail_ != LogDetail::Quiet)
         Write(RunTitle(info) + "\n");
 }
@@ -38,29 +39,69 @@ void LogSink::OnEvent(const Event& e)
 {
     if (e.kind == EventKind::ExpectFailed)
         failures_.push_back(e);
-    if (detail_ == LogDetail::Quiet || LeftOut(e))
+    if (detail_ == LogDetail::Quiet || leftOut_.Take(e))
         return;
     if (detail_ == LogDetail::Summary && e.kind != EventKind::Route && e.kind != EventKind::ExpectPassed &&
         e.kind != EventKind::ExpectFailed)
         return;
-    std::string line = WhenWhere(e.timeS, e.locationM, e.speedKmh) + "  ";
-    line += e.kind == EventKind::Panel || e.kind == EventKind::Sound ? ChannelText(info_, e) : e.text;
-    Write(line + "\n");
+    if (e.kind == EventKind::Output) {
+        ShowOutput(e);
+        return;
+    }
+    Write(WhenWhere(e.timeS, e.locationM, e.speedKmh) + "  " + EventText(info_, e) + "\n");
 }
 
-bool LogSink::LeftOut(const Event& e)
+/* A change back to the handles' line before the last, soon after the last, is a quick return; a gear
+   change's short dip is one. From the second quick return in a row the handles flicker: the changes are
+   held back and counted for as long as they keep going to and fro as quickly. */
+void LogSink::ShowOutput(const Event& e)
 {
-    if (verbose_ || (e.kind != EventKind::Panel && e.kind != EventKind::Sound) ||
-        !WindscreenStep(info_.channels[static_cast<size_t>(e.channel)]))
-        return false;
-    ++leftOut_;
-    return true;
+    const bool quickReturn = lastOutputS_ >= 0 && e.timeS - lastOutputS_ < FLICKER_S && e.handles == outputBefore_;
+    quickReturns_ = quickReturn ? quickReturns_ + 1 : 0;
+    if (quickReturns_ >= 2) {
+        if (flickers_ == 0)
+            flickerFromS_ = e.timeS;
+        ++flickers_;
+        std::swap(lastOutput_, outputBefore_);
+        lastOutputS_ = e.timeS;
+        return;
+    }
+    if (flickers_ > 0)
+        EndFlicker(e.timeS, e.locationM, e.speedKmh);
+    Write(WhenWhere(e.timeS, e.locationM, e.speedKmh) + "  " + OutputText(e.handles) + "\n");
+    outputBefore_ = lastOutput_;
+    lastOutput_ = e.handles;
+    lastOutputS_ = e.timeS;
+}
+
+void LogSink::EndFlicker(double timeS, double locationM, double speedKmh)
+{
+    Write(WhenWhere(timeS, locationM, speedKmh) + "  " + OutputText(lastOutput_) + ", after " +
+          std::to_string(flickers_) + (flickers_ == 1 ? " more change" : " more changes") + " to and from " +
+          OutputText(outputBefore_) + ", each less than " + Shortest(FLICKER_S) + " s after the one before, " +
+          (flickers_ == 1 ? "at " + Fixed(lastOutputS_, 3)
+                          : "from " + Fixed(flickerFromS_, 3) + " s to " + Fixed(lastOutputS_, 3)) +
+          " s\n");
+    flickers_ = 0;
+    quickReturns_ = 0;
+}
+
+void LogSink::OnFrame(const FrameState& f)
+{
+    frameS_ = f.timeS;
+    frameM_ = f.locationM;
+    frameKmh_ = f.speedKmh;
+    if (flickers_ > 0 && f.timeS - lastOutputS_ >= FLICKER_S)
+        EndFlicker(f.timeS, f.locationM, f.speedKmh);
 }
 
 void LogSink::End(const RunSummary& summary)
 {
-    if (leftOut_ > 0 && detail_ == LogDetail::Full)
-        Write(WindscreenLeftOut(leftOut_) + " (--verbose shows them)\n");
+    if (flickers_ > 0)
+        EndFlicker(frameS_, frameM_, frameKmh_);
+    if (detail_ == LogDetail::Full)
+        for (const std::string& said : leftOut_.Said())
+            Write(said + " (--verbose shows them)\n");
     for (const Event& f : failures_) {
         Write("\nFAILED " + info_.scenarioFile + ":" + std::to_string(f.line) + "\n" +
               "  when:     " + Fixed(f.timeS, 3) + " s\n" +

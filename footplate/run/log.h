@@ -4,10 +4,13 @@
 ** at the end a block for each failed expectation (when, where, expected, seen)
 ** and a last line counting passed and failed. Quiet, only the blocks and the
 ** last line are written; in summary, the route as the train passes it
-** (stations, signals, limits, stands at stop points) and the expectations as
+** (stations stood at, departed and passed, signals, limits) and the expectations as
 ** they pass or fail, before the blocks and the last line. The wiper's and the
-** raindrops' steps are left out unless verbose, and a line before the last
-** says how many were.
+** raindrops' steps and the gauges' are left out unless verbose, and lines
+** before the last say how many were. Output handles that flicker between two
+** positions, going to and fro at least twice with each change less than
+** FLICKER_S after the one before, take one line for the rest of the flicker
+** once they settle, with the number of changes.
 */
 #ifndef FOOTPLATE_LOG_H
 #define FOOTPLATE_LOG_H
@@ -21,29 +24,41 @@
 
 namespace footplate {
 
+/* Changes of the output handles closer together than this, s, are a flicker: quicker than a driver sees
+   a needle or a lamp settle. */
+constexpr double FLICKER_S = 0.5;
+
 /* How much of the run the log shows. */
 enum class LogDetail { Full, Summary, Quiet };
 
 class LogSink : public RunSink {
 public:
-    LogSink(std::FILE* out, LogDetail detail, bool verbose = false) : out_(out), detail_(detail), verbose_(verbose) {}
+    LogSink(std::FILE* out, LogDetail detail, bool verbose = false) : out_(out), detail_(detail), leftOut_(verbose) {}
     void Begin(const RunInfo& info) override;
     void OnEvent(const Event& event) override;
-    void OnFrame(const FrameState&) override {}
+    void OnFrame(const FrameState& frame) override;
     void End(const RunSummary& summary) override;
 
 private:
     /* Throws Error when the text cannot be written: the run stops rather than go on unseen. */
     void Write(const std::string& text);
     [[noreturn]] void Failed();
-    /* A windscreen step the log does not show; counts it. */
-    bool LeftOut(const Event& event);
+    /* An output handles' line: written, or held as a step of a flicker. */
+    void ShowOutput(const Event& event);
+    /* The line of a flicker that has settled, at the time and place given. */
+    void EndFlicker(double timeS, double locationM, double speedKmh);
 
     std::FILE*           out_;
     LogDetail            detail_;
-    bool                 verbose_;
-    int64_t              leftOut_ = 0; /* windscreen steps not written */
+    StepsLeftOut         leftOut_;
     RunInfo              info_;
+    /* The output handles' last two lines and when the last came, s. */
+    HandlesShown         lastOutput_, outputBefore_;
+    double               lastOutputS_ = -1;
+    int                  quickReturns_ = 0; /* quick returns to the line before the last, in a row */
+    int64_t              flickers_ = 0;     /* changes held back since flickerFromS_ */
+    double               flickerFromS_ = 0;
+    double               frameS_ = 0, frameM_ = 0, frameKmh_ = 0; /* the last frame's time, place and speed */
     std::vector<Event>   failures_;   /* kept for the blocks at the end; one per failed expectation */
 };
 

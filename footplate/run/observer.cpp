@@ -26,31 +26,23 @@ void Observer::Show(const FrameState& f)
     ShowChannels(f);
 }
 
-/* One line for the handles that changed, or whose holders did: "brake 9 (driver 0): AWS; power 0 (driver 4): doors". */
+/* The handles that changed, or whose holders did; all three in the first frame. */
 void Observer::ShowHandles(const FrameState& f)
 {
     const ATS_OUTPUTHANDLES& out = f.output;
-    if (out.brake == shown_.brake && out.power == shown_.power && out.reverser == shown_.reverser &&
-        f.causes == shownCauses_ && f.frame != 0)
+    const bool first = f.frame == 0;
+    uint8_t shows = 0;
+    if (first || out.brake != shown_.brake || f.causes.brake != shownCauses_.brake)
+        shows |= HOLDS_BRAKE;
+    if (first || out.power != shown_.power || f.causes.power != shownCauses_.power)
+        shows |= HOLDS_POWER;
+    if (first || out.reverser != shown_.reverser || f.causes.reverser != shownCauses_.reverser)
+        shows |= HOLDS_REVERSER;
+    if (shows == 0)
         return;
-    const struct {
-        const char* name;
-        int32_t out, was, driver;
-        PartySet by, wasBy;
-    } handles[] = {{"brake", out.brake, shown_.brake, f.driverBrake, f.causes.brake, shownCauses_.brake},
-                   {"power", out.power, shown_.power, f.driverPower, f.causes.power, shownCauses_.power},
-                   {"reverser", out.reverser, shown_.reverser, f.driverReverser, f.causes.reverser,
-                    shownCauses_.reverser}};
     Event e{};
     e.kind = EventKind::Output;
-    for (const auto& h : handles) {
-        if (h.out == h.was && h.by == h.wasBy && f.frame != 0)
-            continue;
-        e.text += (e.text.empty() ? "" : "; ") + std::string(h.name) + " " + std::to_string(h.out) + " (driver " +
-                  std::to_string(h.driver) + ")";
-        if (withCauses_)
-            e.text += ": " + CauseText(h.by);
-    }
+    e.handles = {shows, out, f.driverBrake, f.driverPower, f.driverReverser, f.causes, withCauses_};
     send_(std::move(e));
     shown_ = out;
     shownCauses_ = f.causes;

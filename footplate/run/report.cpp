@@ -427,8 +427,7 @@ struct ReportSink::State {
     bool sawFrame = false;
     int64_t logLines = 0;       /* lines in log */
     int64_t logLeftOut = 0;     /* events past LOG_LINES not written */
-    bool verbose = false;       /* the wiper's and the raindrops' steps in the log too */
-    int64_t windscreenLeftOut = 0; /* their steps not written, unless verbose */
+    StepsLeftOut leftOut{false}; /* the wiper's, the raindrops' and the gauges' steps not in the log */
 
     Marks beacons, actions, passes, failures;
     struct BeaconLabel {
@@ -438,7 +437,7 @@ struct ReportSink::State {
     std::vector<BeaconLabel> beaconLabels; /* one per beacon passed, every one shown */
     struct StationMark {
         double x;          /* px */
-        std::string name;  /* the station's name; empty for a stand, which is marked unnamed */
+        std::string name;  /* the station's name; empty for a departure, which is marked unnamed */
         std::string text;  /* the log's words */
     };
     std::vector<StationMark> stations; /* the route's stations passed and stood at */
@@ -481,7 +480,7 @@ ReportSink::~ReportSink() = default;
 
 ReportSink::ReportSink(const std::string& path, bool verbose) : s_(std::make_unique<State>())
 {
-    s_->verbose = verbose;
+    s_->leftOut = StepsLeftOut(verbose);
     s_->page = std::make_unique<OutputFile>(PathOf(path), path);
 }
 
@@ -495,21 +494,18 @@ void ReportSink::Begin(const RunInfo& info)
     s_->info = info;
     s_->durationS = info.durationS > 0 ? info.durationS : 1;
     s_->rows = RowsFor(info.channels);
+    s_->leftOut.Begin(s_->info.channels);
 }
 
 void ReportSink::OnEvent(const Event& event)
 {
     State& s = *s_;
-    std::string text = event.text;
-    const bool channel = (event.kind == EventKind::Panel || event.kind == EventKind::Sound) && event.channel >= 0 &&
-                         event.channel < static_cast<int>(s.info.channels.size());
-    if (channel)
-        text = ChannelText(s.info, event);
+    if (s.leftOut.Take(event))
+        return;   /* a step of the windscreen or a gauge: the timeline draws it from the frames */
+    std::string text = EventText(s.info, event);
     if (event.kind == EventKind::ExpectFailed)
         text += "; seen: " + event.seen;
-    if (channel && !s.verbose && WindscreenStep(s.info.channels[static_cast<size_t>(event.channel)])) {
-        ++s.windscreenLeftOut;
-    } else if (s.logLines < LOG_LINES || event.kind == EventKind::ExpectFailed) {
+    if (s.logLines < LOG_LINES || event.kind == EventKind::ExpectFailed) {
         s.log += "<span class=\"" + std::string(KindClass(event.kind)) + "\">" +
                  WhenWhere(event.timeS, event.locationM, event.speedKmh) + "  " + Escape(text) + "</span>\n";
         ++s.logLines;
@@ -526,8 +522,11 @@ void ReportSink::OnEvent(const Event& event)
         break;
     case EventKind::Driver: s.actions.Add(column, x, text); break;
     case EventKind::Route:
+        /* Named where the train stood or passed it; the departure marked unnamed. */
         if (event.route.mark == MARK_STATION || event.route.mark == MARK_STAND)
-            s.stations.push_back({x, event.route.mark == MARK_STATION ? StationLabel(event.route) : "", text});
+            s.stations.push_back({x, StationLabel(event.route), text});
+        if (event.route.mark == MARK_DEPART)
+            s.stations.push_back({x, "", text});
         if (event.route.mark == MARK_PASSED_AT_DANGER) {
             s.dangers.push_back({x, "passed at danger", text});
             s.dangerLines.push_back(Fixed(event.timeS, 3) + " s, " + Fixed(event.locationM, 1) + " m: " + text);
@@ -866,8 +865,8 @@ void ReportSink::State::WriteLog(const RunSummary& summary)
     /* The event log, as it was written during the run. */
     o << "<section>\n<h2>Event log</h2>\n<pre class=\"log\">";
     o << log << "</pre>\n";
-    if (windscreenLeftOut > 0)
-        o << "<p>" << WindscreenLeftOut(windscreenLeftOut) << " here: footplate run --verbose keeps them.</p>\n";
+    for (const std::string& said : leftOut.Said())
+        o << "<p>" << Escape(said) << " here: footplate run --verbose keeps them.</p>\n";
     if (logLeftOut > 0)
         o << "<p>" << logLeftOut << " later events are left out here (failed expectations excepted); "
           << "footplate run prints them all.</p>\n";

@@ -3,8 +3,8 @@
 ** the run's title and summary, a timeline drawn as inline SVG (speed, the
 ** output brake and power against the driver's, one row per lamp and sound that
 ** changed, beacons and driver actions marked, failed expectations in red) and
-** the event log below it, without the wiper's and the raindrops' steps
-** unless verbose.
+** the event log below it, without the wiper's, the raindrops' and the
+** gauges' steps unless verbose (the timeline draws them all).
 **
 ** The event log is kept up to LOG_LINES lines (and every failed expectation),
 ** and the timeline downsampled to one column per pixel, so the report's
@@ -31,7 +31,7 @@ public:
 
     /* Creates the page and its part file at path (UTF-8, as the user named
        it); throws Error when either cannot be made, leaving nothing behind.
-       Verbose, its event log shows the wiper's and the raindrops' steps too. */
+       Verbose, its event log shows the wiper's, the raindrops' and the gauges' steps too. */
     explicit ReportSink(const std::string& path, bool verbose = false);
 
     void Begin(const RunInfo& info) override;

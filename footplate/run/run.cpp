@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -49,13 +50,14 @@ struct PlacedBeacon {
 struct Landmark {
     double   atM;
     RouteMet met;                /* what the outputs show of it, but for a signal's aspect as passed */
+    size_t   stopsAt = SIZE_MAX; /* a station the train stops at, by index: named here only if it ran through */
 };
 
 class Runner {
 public:
     Runner(const Scenario& s, Lockstep& host, const std::string& libraryName, const std::vector<RunSink*>& sinks)
         : s_(s), host_(host), libraryName_(libraryName), sinks_(sinks), schedule_(s),
-          checks_(s, [this](Event e, double timeS) { Emit(std::move(e), timeS); }),
+          checks_(s, host.HasCauses(), [this](Event e, double timeS) { Emit(std::move(e), timeS); }),
           observer_(s.fitting.channels, host.HasCauses(), [this](Event e) { Emit(std::move(e)); })
     {
         /* The route's beacons first, then the scenario's: stable, so at one place the route's come
@@ -69,11 +71,20 @@ public:
                          [](const PlacedBeacon& a, const PlacedBeacon& b) { return a.atM < b.atM; });
         if (!s.routeName.empty()) {
             line_.emplace(s);
-            for (const RouteStation& st : s.route.stations) {
+            /* A station the train stops at is named as it stands there and as it departs; where its stop
+               point's tolerance ends it is named only if the train ran through. One it passes is named
+               where it begins. */
+            for (size_t i = 0; i < line_->stations().size(); ++i) {
+                const StationState& st = line_->stations()[i];
                 RouteMet m;
-                m.station = st.name;
-                m.passes = !st.stops;
-                landmarks_.push_back({st.atM, m});
+                m.station = st.station->name;
+                m.passes = !st.station->stops;
+                if (st.stop == nullptr) {
+                    landmarks_.push_back({st.station->atM, m});
+                } else {
+                    m.ranThrough = true;
+                    landmarks_.push_back({st.stop->atM + st.stop->forwardM, m, i});
+                }
             }
             for (const RouteSection& sec : s.route.sections)
                 if (sec.index > 0) {
@@ -135,7 +146,10 @@ private:
     std::vector<PlacedBeacon> beacons_;  /* every beacon by place, nearest the route's start first */
     std::optional<Line> line_;           /* a run over a route: its signals, stations and limits */
     std::vector<Landmark> landmarks_;    /* the route's stations, signals and limits, by place */
-    std::vector<size_t> arrived_;        /* the stations the train came to stand at this frame */
+    std::vector<size_t> standing_;       /* the stations whose stop the train came to stand at and is still
+                                            within the tolerances of, by index */
+    std::vector<size_t> atRest_;         /* of those, the ones it stands at this frame (not creeping) */
+    std::vector<size_t> departed_;       /* the stations whose stop it left this frame */
     int signalSection_ = -1;             /* the section SetSignal last reported, and its aspect */
     int32_t signalAspect_ = -1;
     std::optional<AutoDriving> auto_;    /* the automatic driver */
@@ -179,7 +193,6 @@ void Runner::EmitBeacon(const BeaconPassed& b, int line)
     Event e{};
     e.kind = EventKind::Beacon;
     e.beacon = b;
-    e.text = BeaconText(b);
     e.line = line;
     e.label = BeaconMeaning(b.type, b.signal, b.data, pluginSpeedKmh_, s_.fitting.values);
     Emit(std::move(e));
@@ -190,7 +203,6 @@ void Runner::EmitRoute(const RouteMet& m)
     Event e{};
     e.kind = EventKind::Route;
     e.route = m;
-    e.text = RouteText(m);
     Emit(std::move(e));
 }
 
@@ -326,12 +338,28 @@ void Runner::Act(size_t i)
         Jump(d.jumpM);
 }
 
-/* The route as the train finds it this frame: stands at stop points, aspects that changed, and the
-   stations, signals and limits passed, in the order passed. */
+/* The route as the train finds it this frame: the stations it moves off from, aspects that changed, the
+   stations, signals and limits passed, in the order passed, and the stations it comes to stand at. */
 void Runner::FollowLine(double from, double to)
 {
     const double clockS = (s_.startClockMs + nowMs_) / 1000.0;
-    arrived_ = line_->Update(nowMs_, clockS, locationM_, speedKmh_);
+    const std::vector<size_t> arrived = line_->Update(nowMs_, clockS, locationM_, speedKmh_);
+    /* A stand lasts until the front leaves the stop point's tolerances: creeping up to the mark is
+       no departure. */
+    departed_.clear();
+    for (auto it = standing_.begin(); it != standing_.end();) {
+        const StationState& st = line_->stations()[*it];
+        if (Line::StandsAt(*st.stop, locationM_, 0)) {
+            ++it;
+            continue;
+        }
+        RouteMet m;
+        m.mark = MARK_DEPART;
+        m.station = st.station->name;
+        EmitRoute(m);
+        departed_.push_back(*it);
+        it = standing_.erase(it);
+    }
     for (int section : line_->changed()) {
         RouteMet m;
         m.mark = MARK_ASPECT;
@@ -342,6 +370,8 @@ void Runner::FollowLine(double from, double to)
     if (frame_ > 0)
         ForEachPassed(landmarks_, landmarkCursor_, [](const Landmark& m) { return m.atM; }, from, to,
                       [&](const Landmark& landmark) {
+                          if (landmark.stopsAt != SIZE_MAX && line_->stations()[landmark.stopsAt].stood)
+                              return;
                           RouteMet m = landmark.met;
                           if (m.mark == MARK_SIGNAL) {
                               m.aspect = line_->Aspect(line_->SectionAt(landmark.atM));
@@ -352,14 +382,19 @@ void Runner::FollowLine(double from, double to)
                           }
                           EmitRoute(m);
                       });
-    for (size_t i : arrived_) {
+    for (size_t i : arrived) {
         const StationState& st = line_->stations()[i];
         RouteMet m;
         m.mark = MARK_STAND;
         m.station = st.station->name;
         m.offM = locationM_ - st.stop->atM;
         EmitRoute(m);
+        standing_.push_back(i);
     }
+    atRest_.clear();
+    for (size_t i : standing_)
+        if (Line::StandsAt(*line_->stations()[i].stop, locationM_, speedKmh_))
+            atRest_.push_back(i);
 }
 
 /* SetSignal with the aspect of the section the train is in, when that aspect changes (BVE: also when the
@@ -493,7 +528,7 @@ RunSummary Runner::Run()
             NoteSilentLoops();
         const FrameState f = Snapshot();
         observer_.Show(f);
-        checks_.Check(f, nowMs_, from, locationM_, arrived_);
+        checks_.Check(f, nowMs_, from, locationM_, atRest_, departed_);
         schedule_.Watch(f, nowMs_);
         for (RunSink* sink : sinks_)
             sink->OnFrame(f);

@@ -7,8 +7,9 @@
 ** starting handles, the order the simulators use. In each frame, in order:
 **   1. MoveTrain: the train moved by the last frame's output handles: speed,
 **      then location;
-**   2. FollowLine (on a route): the line brought up to the time (stands at
-**      stop points, aspects changed), the stations, signals and limits passed;
+**   2. FollowLine (on a route): the line brought up to the time: the stations
+**      the train moved off from, the aspects changed, the stations, signals
+**      and limits passed, the stations it came to stand at;
 **   3. SendBeacons: every beacon the train's front passed, in the order passed;
 **   4. CloseStartDoors: under openBVE, the doors the host opened at the start
 **      closed once their time has come;

@@ -60,8 +60,8 @@ enum class Trigger {
     AtPlace,      /* at_m: the frame in which the train's front passes the place */
     When,         /* when: each frame in which the condition becomes true */
     During,       /* during: every frame of a window (expectations only) */
-    AtStation,    /* at_station: the first frame in which the train stands at the station's stop point
-                     (expectations only) */
+    AtStation,    /* at_station: every frame in which the train stands at the station's stop point, until
+                     it moves off (expectations only) */
 };
 
 enum class ActionKind { Power, Brake, Reverser, Press, KeyDown, KeyUp, Horn, Doors, Ignore, Jump };

@@ -165,7 +165,7 @@ void TraceSink::OnEvent(const Event& e)
         return;
     if (!routeMet_.empty())
         routeMet_ += "; ";
-    routeMet_ += e.text;
+    routeMet_ += RouteText(e.route);
 }
 
 } // namespace footplate

@@ -583,7 +583,8 @@ TEST_F(RunTest, TheLogShowsEveryChangeAndEachFailureInABlock)
                     "[[driver]]\nat_s = 0\nreverser = 1\n"
                     "[[expect]]\nat_s = 9.5\nbrake = \"emergency\"\n"
                     "[[expect]]\nduring = [0, 10]\nsound = { \"AWSAlrm.wav\" = \"stop\" }\n"
-                    "[[expect]]\nat_m = 500\nspeed_kmh = [0, 5]\n");
+                    "[[expect]]\nat_m = 500\nspeed_kmh = [0, 5]\n"
+                    "[[expect]]\nat_s = 9\nbrake = [0, 8]\n");
     Result r = Run("s.toml");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "");
@@ -597,6 +598,7 @@ TEST_F(RunTest, TheLogShowsEveryChangeAndEachFailureInABlock)
               "   5.040 s    50.0 m  35.5 km/h  expect FAILED (line 15): AWSAlrm.wav stop\n"
               /* the warning noted at the clock of the frame before the beacon's event, 5.020 s */
               "   8.020 s    79.3 m  35.2 km/h  brake 9 (driver 0): AWS\n"
+              "   9.000 s    88.3 m  30.7 km/h  expect FAILED (line 21): brake [0, 8]\n"
               "   9.500 s    92.4 m  28.4 km/h  expect passed (line 12): brake 9\n"
               "  10.000 s    96.1 m  26.1 km/h  expect FAILED (line 18): speed [0, 5] km/h\n"
               "\n"
@@ -606,20 +608,28 @@ TEST_F(RunTest, TheLogShowsEveryChangeAndEachFailureInABlock)
               "  expected: AWSAlrm.wav stop\n"
               "  seen:     AWSAlrm.wav loop\n"
               "\n"
+              "FAILED s.toml:21\n"
+              "  when:     9.000 s\n"
+              "  where:    88.3 m at 30.7 km/h\n"
+              "  expected: brake [0, 8]\n"
+              "  seen:     brake 9 (driver 0): AWS\n"   /* who held it, as the log line above says */
+              "\n"
               "FAILED s.toml:18\n"
               "  when:     10.000 s\n"
               "  where:    96.1 m at 26.1 km/h\n"
               "  expected: speed [0, 5] km/h\n"
               "  seen:     the train never passed 500 m\n"
               "\n"
-              "1 passed, 2 failed\n");
+              "1 passed, 3 failed\n");
 }
 
-TEST_F(RunTest, TheWipersAndRaindropsStepsAreCountedUnlessVerbose)
+TEST_F(RunTest, TheWindscreenAndTheGaugesStepsAreSummarisedUnlessVerbose)
 {
-    /* Rain from the first metre and the wiper on: the blade, its sound, the drops and their sounds step all run. */
+    /* Rain from the first metre and the wiper on: the blade, its sound, the drops and their sounds step all run;
+       the odometer's hundredths, a gauge, step every 10 m. */
     Write("ATS.cfg", std::string(CONFIG) + "Wipr.bmp=30\nWiprCycl=400\nWiprOn.key=5\nWipr.wav=20\n"
-                                           "RainDrop1.bmp=40\nRainDropCount=4\nRainDrop.wav=21,2\n");
+                                           "RainDrop1.bmp=40\nRainDropCount=4\nRainDrop.wav=21,2\n"
+                                           "DistancUnit=0\nDistancX1/100.bmp=50\n");
     Write("s.toml", "[run]\nduration_s = 5\nstart_speed_kmh = 36\n"
                     "[[beacon]]\nat_m = 1\ntype = \"rain\"\ndata = 100\n"
                     "[[beacon]]\nat_m = 20\ntype = \"aws\"\n"
@@ -628,17 +638,29 @@ TEST_F(RunTest, TheWipersAndRaindropsStepsAreCountedUnlessVerbose)
     const Result plain = Run("s.toml");
     ASSERT_EQ(verbose.status, 0) << verbose.err;
     ASSERT_EQ(plain.status, 0) << plain.err;
-    size_t steps = 0;
+    size_t steps = 0, gaugeSteps = 0;
+    int lowest = 99, highest = -1;
     std::vector<std::string> kept;
     for (const std::string& line : Lines(verbose.out)) {
         const bool step = line.find("  Wipr.") != std::string::npos || line.find("  RainDrop") != std::string::npos;
+        const size_t gauge = line.find("  DistancX1/100.bmp ");
         steps += step;
-        if (!step && line.find("0 failed") == std::string::npos && !line.empty())
+        if (gauge != std::string::npos) {
+            ++gaugeSteps;
+            const int value = std::stoi(line.substr(gauge + 20));
+            lowest = std::min(lowest, value);
+            highest = std::max(highest, value);
+        }
+        if (!step && gauge == std::string::npos && line.find("0 failed") == std::string::npos && !line.empty())
             kept.push_back(line);
     }
     for (const char* name : {"  Wipr.bmp ", "  Wipr.wav ", "  RainDrop1.bmp", "  RainDrop.wav"})
         EXPECT_NE(verbose.out.find(name), std::string::npos) << name << " steps in the verbose log";
+    ASSERT_GE(gaugeSteps, 3u) << verbose.out;
     kept.push_back(std::to_string(steps) + " lines of the wiper and the raindrops left out (--verbose shows them)");
+    kept.push_back(std::to_string(gaugeSteps) + " lines of the gauges left out: DistancX1/100.bmp " +
+                   std::to_string(gaugeSteps) + " steps, " + std::to_string(lowest) + " to " +
+                   std::to_string(highest) + " (--verbose shows them)");
     kept.push_back("");
     kept.push_back("0 passed, 0 failed");
     /* Everything else as verbose shows it, in its order: the beacon, the driver, the AWS horn. */
@@ -682,7 +704,7 @@ TEST_F(RunTest, QuietPrintsOnlyTheFailuresAndTheCount)
                      "  when:     0.500 s\n"
                      "  where:    0.0 m at 0.0 km/h\n"
                      "  expected: power [1, 5], reverser 0\n"
-                     "  seen:     power 0, reverser 0\n"
+                     "  seen:     power 0 (driver 0): driver, reverser 0 (driver 0): driver\n"
                      "\n"
                      "1 passed, 1 failed\n");
     Write("s.toml", "[run]\nduration_s = 2\n[[expect]]\nat_s = 1\nbrake = 0\n");
@@ -1140,7 +1162,7 @@ TEST_F(RunTest, TheTraceOfARunOverARouteEndsWithTheLineSpeedAndWhatTheTrainMet)
     }
     /* A text with a comma is quoted, so the file stays well-formed CSV. */
     EXPECT_EQ(met, (std::vector<std::string>{
-                       "10.000 station Dale",
+                       "11.000 \"station Dale, not stopped at\"",   /* ran through: named where its stop ends */
                        "15.000 \"signal, section 1, shows 0: PASSED AT DANGER, the signal at 200.0 m, at 36.0 km/h\"",
                        "35.000 \"signal, section 2, shows 0: PASSED AT DANGER, the signal at 400.0 m, at 36.0 km/h\""}));
 }
@@ -1231,6 +1253,79 @@ TEST_F(RunTest, TheAutomaticDriverKeepsLimitsStopsAtStationsAndNeverPassesASigna
         EXPECT_EQ(r.status, 0) << r.out;
         EXPECT_EQ(Lines(r.out).back(), "4 passed, 0 failed");
     }
+}
+
+TEST_F(RunTest, StationsAreNamedAsTheTrainStandsAndDepartsAndAtStationHoldsOverTheWholeStand)
+{
+    /* Starting at Ash's stop point, the automatic driver stops at Birch and Dunn and runs through Cole.
+       Open doors hold the brake, and the driver opens them only after its reaction time. */
+    Write("ATS.cfg", std::string(CONFIG) + "CarDrsOpen/BrakeEffect=1\n");
+    Write("line.csv", "With Track\n0, .Limit 60\n"
+                      "100, .Sta Ash;;;;L;0;;;10, .Stop 0;3;3;0\n"
+                      "600, .Sta Birch;;;;L;0;;;10, .Stop 0;3;3;0\n"
+                      "1100, .Sta Cole;P;;;;0;;;\n"
+                      "1600, .Sta Dunn;;;;L;0;;;10, .Stop 0;3;3;0\n");
+    Write("s.toml", "[run]\nduration_s = 190\nstart_location_m = 100\n[route]\nfile = \"line.csv\"\n"
+                    "[[driver]]\nmode = \"auto\"\n"
+                    "[[expect]]\nat_station = \"Birch\"\nbrake_by = \"doors\"\n"
+                    "[[expect]]\nat_station = \"Birch\"\nreverser = -1\n"
+                    "[[expect]]\nat_station = \"Dunn\"\nbrake_by = \"doors\"\n");
+    const Result r = Run("s.toml --report r.html");
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    std::vector<std::string> stations;
+    std::string birchDeparts;
+    for (const std::string& line : Lines(r.out)) {
+        const size_t at = line.find("  station ");
+        if (at == std::string::npos)
+            continue;
+        const std::string text = line.substr(at + 2);
+        stations.push_back(text.substr(0, text.find(" stands") == std::string::npos ? text.size()
+                                                                                      : text.find(" stands") + 7));
+        if (text == "station Birch: departs")
+            birchDeparts = line.substr(line.find_first_not_of(' '), line.find(" s ") - line.find_first_not_of(' '));
+    }
+    /* The first station as the run starts there, the last as the train stands there at the end. */
+    EXPECT_EQ(stations, (std::vector<std::string>{"station Ash: stands", "station Ash: departs",
+                                                  "station Birch: stands", "station Birch: departs",
+                                                  "station Cole (passed)", "station Dunn: stands"}));
+    /* The doors open some time into the stand: that holds; what never held fails as the train departs,
+       with what the last frame of the stand showed. */
+    EXPECT_NE(r.out.find("expect passed (line 8): brake by doors"), std::string::npos);
+    EXPECT_NE(r.out.find("expect passed (line 14): brake by doors"), std::string::npos);
+    ASSERT_FALSE(birchDeparts.empty());
+    EXPECT_NE(r.out.find("FAILED s.toml:11\n  when:     " + birchDeparts + " s\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  expected: reverser -1\n  seen:     reverser 1 (driver 1): driver\n"), std::string::npos);
+    EXPECT_EQ(Lines(r.out).back(), "2 passed, 1 failed");
+    /* The report names every station the train stood at or passed, in order. */
+    const std::string page = ReadFile(Path("r.html"));
+    const size_t from = page.find("<g class=\"station\">"), to = page.find("<g class=\"driver\">");
+    ASSERT_LT(from, to);
+    std::vector<std::string> named;
+    for (size_t at = page.find("<text", from); at < to; at = page.find("<text", at + 1)) {
+        const size_t open = page.find('>', at) + 1;
+        named.push_back(page.substr(open, page.find("</text>", open) - open));
+    }
+    EXPECT_EQ(named, (std::vector<std::string>{"Ash", "Birch", "Cole (passed)", "Dunn"}));
+
+    /* Standing 4 m short of Dale's mark, within its 5 m, then creeping up to it: one stand, and what holds
+       only once at the mark is seen in it. */
+    Write("dale.csv", "With Track\n0, .Limit 60\n150, .Sta Dale;;;;L;0;;;5, .Stop 0;5;5;0\n");
+    Write("s.toml", "[train]\nacceleration = 3.0\n[run]\nduration_s = 10\nstart_location_m = 146\n"
+                    "[route]\nfile = \"dale.csv\"\n"
+                    "[[driver]]\nat_s = 1\nreverser = 1\n[[driver]]\nat_s = 1\npower = 5\n"
+                    "[[driver]]\nat_s = 3\npower = 0\n[[driver]]\nat_s = 3\nbrake = 8\n"
+                    "[[expect]]\nat_station = \"Dale\"\nlocation_m = [148, 152]\n"
+                    "[[expect]]\nat_station = \"Dale\"\nreverser = -1\n");
+    const Result creep = Run("s.toml");
+    EXPECT_EQ(creep.status, 1) << creep.out;
+    /* Still standing when the run ends: what never held fails then, with what the stand showed last. */
+    EXPECT_NE(creep.out.find("FAILED s.toml:23\n  when:     10.000 s\n  where:    149.1 m at 0.0 km/h\n"
+                             "  expected: reverser -1\n  seen:     reverser 1 (driver 1): driver\n"),
+              std::string::npos) << creep.out;
+    EXPECT_NE(creep.out.find("  station Dale: stands 4.0 m short of the stop point\n"), std::string::npos);
+    EXPECT_EQ(creep.out.find("departs"), std::string::npos) << creep.out;
+    EXPECT_NE(creep.out.find("  149.1 m   0.0 km/h  expect passed (line 20): location [148, 152] m\n"),
+              std::string::npos) << creep.out;
 }
 
 TEST_F(RunTest, TheAutomaticDriverTakesAHigherLimitOnlyOnceTheTrainHasPassedItsPost)
