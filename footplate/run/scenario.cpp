@@ -684,8 +684,8 @@ void Reader::ReadTrainFolder(const toml::node& node, bool itsConfiguration)
     TrainDat dat = ReadTrainDat(bytes);
     if (!dat.accepted)
         Fail(node, what + ": " + InFolder(folder, datPath) + " begins " + Quote(dat.header) +
-                       ", not a train.dat header openBVE reads (BVE1200000 to BVE2000000, F2000, OPENBVE): "
-                       "openBVE refuses the train");
+                       ", which openBVE does not take for a train.dat header (BVE... or OPENBVE...): "
+                       "it refuses the train");
     const VehicleSpecs specs = SpecsOf(dat);
     if (specs.powerNotches < 1 || specs.powerNotches > 255 || specs.brakeNotches < 1 || specs.brakeNotches > 255)
         Fail(node, what + ": " + InFolder(folder, datPath) + " gives " + std::to_string(specs.powerNotches) +
