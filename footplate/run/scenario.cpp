@@ -703,8 +703,8 @@ void Reader::ReadTrainFolder(const toml::node& node, bool itsConfiguration)
     /* The rates a scenario that gives some of its own takes for the others: the top notch's traction
        from a standstill, the full service and emergency brakes, and rolling resistance. */
     const auto rate = [](double ms2) { return std::clamp(ms2 * 3.6, 0.0, HIGHEST_RATE); };
-    s_.acceleration = rate(dat.curves.empty() ? 0.0
-                                              : dat.curves[std::min(dat.curves.size(), size_t(specs.powerNotches)) - 1].a0);
+    const size_t top = static_cast<size_t>(specs.powerNotches);
+    s_.acceleration = rate(dat.curves.size() >= top ? dat.curves[top - 1].a0 : 0.0);   /* no curve: no traction */
     s_.deceleration = rate(dat.deceleration);
     s_.emergencyDeceleration =
         rate(dat.bcServiceMax > 0 ? dat.deceleration * dat.bcEmergencyMax / dat.bcServiceMax : dat.deceleration);
