@@ -717,7 +717,7 @@ void Reader::ReadTrainFolder(const toml::node& node, bool itsConfiguration)
     }
     for (const auto& [index, sound] : ReadSounds(folder).attached)
         s_.soundFiles[index] = sound.name;
-    s_.trainFolder = folder;
+    s_.trainDatFile = datPath;
     s_.trainDat = std::move(dat);
 }
 
@@ -731,6 +731,8 @@ fs::path Reader::FolderConfiguration(const toml::node& node, const std::string& 
         Fail(node, what + ": no train.xml <Plugin> and no ats.cfg name a plug-in, so it has no configuration; "
                           "name one with \"config\"");
     const NameReading& o = ref.openBve;
+    if (o.name.empty())
+        Fail(node, what + ": " + InFolder(folder, ref.sourcePath) + " names no plug-in, so it has no configuration");
     if (o.fault != PathFault::None)
         Fail(node, what + ": " + InFolder(folder, ref.sourcePath) + " names " + Quote(o.name) +
                        (o.fault == PathFault::DriveLetter ? ", which begins with a drive letter"

@@ -131,7 +131,7 @@ struct Scenario {
     std::string title;
 
     /* [train] */
-    std::filesystem::path trainFolder;    /* the train folder read ("folder"); empty: none */
+    std::filesystem::path trainDatFile;   /* the train.dat of the train folder read ("folder"); empty: none */
     std::optional<TrainDat> trainDat;     /* its train.dat when the train moves by it; none: by the rates below */
     std::map<int, std::string> soundFiles; /* the folder's sound files by plug-in sound index, as the outputs name them */
     std::filesystem::path config; /* the ATS.cfg used: the scenario's, else the one beside the plug-in; empty: none */

@@ -1789,6 +1789,8 @@ TEST_F(FolderRunTest, AFolderWithAMistakeIsRefusedAtItsLine)
          "configuration"},
         {"no configuration beside the plug-in", {"folder/ATS.cfg"}, "folder/ats.cfg", "Other.dll\n",
          "the train folder \"folder\": no Other.cfg beside the plug-in \"Other.dll\" that ats.cfg names"},
+        {"an empty ats.cfg", {"folder/ATS.cfg"}, "folder/ats.cfg", "",
+         "the train folder \"folder\": ats.cfg names no plug-in, so it has no configuration"},
         {"a drive letter", {}, "folder/ats.cfg", "C:\\ATS.dll\n",
          "the train folder \"folder\": ats.cfg names \"C:\\ATS.dll\", which begins with a drive letter"},
     };
@@ -1808,6 +1810,15 @@ TEST_F(FolderRunTest, AFolderWithAMistakeIsRefusedAtItsLine)
         EXPECT_EQ(r.err.rfind("s.toml:3: error: " + c.message, 0), 0u) << r.err;
         EXPECT_EQ(ReadFile(Path("calls.txt")), "") << "nothing runs";
     }
+    /* An output never overwrites the train's train.dat. */
+    std::filesystem::remove_all(Path("folder"));
+    WriteFolder();
+    Write("s.toml", "[train]\nfolder = \"folder\"\n[run]\nduration_s = 0.02\n");
+    Result clash = Run("s.toml --trace folder/train.dat");
+    EXPECT_EQ(clash.status, 2);
+    EXPECT_NE(clash.err.find("is the train's train.dat"), std::string::npos) << clash.err;
+    EXPECT_EQ(ReadFile(Path("folder/train.dat")), TrainDatLines{}.Text());
+
     /* A configuration given in the scenario serves a folder that names none. */
     std::filesystem::remove(Path("folder/ats.cfg"));
     Write("s.toml", "[train]\nfolder = \"folder\"\nconfig = \"ATS.cfg\"\n[run]\nduration_s = 0.02\n");
