@@ -39,13 +39,14 @@ namespace {
 /* A jump moves the train in steps of this length, m, as openBVE's jump to a station does. */
 constexpr double JUMP_STEP_M = 1.0;
 
-/* The channels as the outputs name them: a sound of a train folder by the file its sound file attaches. */
-std::vector<Channel> ShownChannels(const Scenario& s)
+/* The channels with the file the train folder attaches to each sound, by which the log and the report's
+   labels name it; the trace's columns and the report's rows stay by configuration key. */
+std::vector<Channel> ChannelsWithFiles(const Scenario& s)
 {
     std::vector<Channel> channels = s.fitting.channels;
     for (Channel& c : channels)
         if (auto file = s.soundFiles.find(c.index); c.sound && file != s.soundFiles.end())
-            c.name = file->second;
+            c.file = file->second;
     return channels;
 }
 
@@ -425,9 +426,9 @@ void Runner::CloseStartDoors()
    volume written in the first frame never starts there. */
 void Runner::NoteSilentLoops()
 {
-    for (const Channel& c : ShownChannels(s_))
+    for (const Channel& c : ChannelsWithFiles(s_))
         if (c.sound && host_.Sound(c.index) == ATS_SOUND_PLAYLOOP)
-            Emit(EventKind::Driver, "openBVE never starts " + c.name +
+            Emit(EventKind::Driver, "openBVE never starts " + (c.file.empty() ? c.name : c.file) +
                                         ": it loops from the first frame, where openBVE's copy of the sound "
                                         "array already holds 0, so it stays silent until the plug-in writes another value");
 }
@@ -553,7 +554,7 @@ RunSummary RunScenario(const Scenario& s, const fs::path& library, const std::st
     Lockstep lockstep(host, causes ? std::make_unique<Twin>(host.Folder() / library.filename()) : nullptr);
 
     RunInfo info{s.title,          s.file,     library.string(), s.brakeNotches, s.powerNotches,
-                 s.frameMs,        s.durationMs / 1000.0, ShownChannels(s), causes, !s.routeName.empty()};
+                 s.frameMs,        s.durationMs / 1000.0, ChannelsWithFiles(s), causes, !s.routeName.empty()};
     for (RunSink* sink : sinks)
         sink->Begin(info);
     RunSummary summary = Runner(s, lockstep, libraryName, sinks).Run();

@@ -1757,19 +1757,20 @@ TEST_F(FolderRunTest, TheTrainMovesByTrainDatUnlessTheScenarioGivesItsOwnRates)
     }
 }
 
-TEST_F(FolderRunTest, TheOutputsNameSoundsByTheFilesTheSoundFileAttaches)
+TEST_F(FolderRunTest, TheLogAndReportNameSoundsByTheFilesTheSoundFileAttaches)
 {
     /* openBVE's start in service has the reverser forward: the start-up test sounds the horn from the second frame. */
     WriteFolder({}, std::string(CONFIG) + "SafetyTest=1\n");
     Write("folder/sound.cfg", "Version 1.0\n[Ats]\n10 = horn.wav\n");
     Write("s.toml", "[train]\nfolder = \"folder\"\n[run]\nhost = \"openbve\"\nframe_ms = 20\nduration_s = 0.04\n"
                     "[[expect]]\nat_s = 0.04\nsound = { \"AWSAlrm.wav\" = \"loop\" }\n");
-    Result r = Run("s.toml --trace t.csv");
+    Result r = Run("s.toml --trace t.csv --report r.html");
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     EXPECT_NE(r.out.find("   0.020 s     0.0 m   0.0 km/h  horn.wav loop\n"), std::string::npos) << r.out;
-    EXPECT_NE(ReadFile(Path("t.csv")).find(",horn.wav"), std::string::npos);
-    /* A sound the sound file attaches nothing to keeps its configuration key. */
-    EXPECT_NE(ReadFile(Path("t.csv")).find(",AWSClear.wav"), std::string::npos);
+    EXPECT_NE(ReadFile(Path("r.html")).find("horn.wav loop"), std::string::npos);
+    /* The trace's columns stay by configuration key, as tools that read it expect. */
+    EXPECT_NE(ReadFile(Path("t.csv")).find(",AWSAlrm.wav"), std::string::npos);
+    EXPECT_EQ(ReadFile(Path("t.csv")).find("horn.wav"), std::string::npos);
 }
 
 TEST_F(FolderRunTest, AFolderWithAMistakeIsRefusedAtItsLine)
