@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Packs the release archives from three finished builds, BUILD/native,
 # BUILD/win32 and BUILD/win64, into DIST:
-#   DIST/footplate-<version>-windows.zip        both DLLs, both tools, examples, docs, INSTALL.txt
+#   DIST/footplate-<version>-windows.zip        both DLLs, both tools, example train folders, docs, INSTALL.txt
 #   DIST/footplate-<version>-linux-x86_64.tar.gz  the native tool and library, examples, docs
 # Both also hold openbve/, the plug-in folder for openBVE on every platform: the
 # adapter (BUILD/native/openbve/Footplate.dll), the native library of each
@@ -36,10 +36,10 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 win=$stage/windows linux=$stage/footplate-$version
 
-# Only what the repository holds goes in: an example train's configurations and scenarios, and the example route.
+# Only what the repository holds goes in: each example train's folder whole (train.dat, panel2.cfg,
+# sound.cfg, ATS.cfg, the placeholder images and sounds, the scenarios that run from it), and the example route.
 example_files() {
-  git ls-files -- 'examples/emu/*.cfg' 'examples/emu/*.toml' 'examples/dmu/*.cfg' 'examples/dmu/*.toml' \
-    'examples/steam/*.cfg' 'examples/steam/*.toml' 'examples/routes/*'
+  git ls-files -- examples/emu examples/dmu examples/steam examples/routes
 }
 
 # A page Windows opens with a double click: the Markdown as HTML, links between the pages kept.

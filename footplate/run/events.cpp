@@ -27,7 +27,7 @@ std::string Verdict(const RunSummary& summary)
 std::string ChannelText(const RunInfo& info, const Event& event)
 {
     const Channel& c = info.channels[static_cast<size_t>(event.channel)];
-    return c.name + " " + (c.sound ? SoundWord(event.value) : std::to_string(event.value));
+    return (c.file.empty() ? c.name : c.file) + " " + (c.sound ? SoundWord(event.value) : std::to_string(event.value));
 }
 
 bool WindscreenStep(const Channel& c)

@@ -27,6 +27,7 @@ struct Channel {
     int         index;   /* 0 to 255 */
     int         key = -1;   /* the configuration key that places it (OptionKey) */
     int         value = 0;  /* which of the key's elements or sounds it is: 0 the first, 1 for "#2" ... */
+    std::string file{};     /* a sound: the file the train folder's sound file attaches to it; empty: none */
 };
 
 /* What is known before the first frame. */

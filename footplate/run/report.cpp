@@ -312,7 +312,8 @@ std::vector<Row> RowsFor(const std::vector<Channel>& channels)
         row.sound = ch.sound;
         row.count = run && !ch.sound;
         const std::string what = PlacedName(ch.key, ch.value);
-        row.label = what.empty() ? ch.name : what + (row.count ? " lit" : "") + " (" + ch.name + ")";
+        const std::string& shown = ch.file.empty() ? ch.name : ch.file;
+        row.label = what.empty() ? shown : what + (row.count ? " lit" : "") + " (" + shown + ")";
         row.members.push_back(i);
         rows.push_back(std::move(row));
     }

@@ -15,6 +15,7 @@
 #include "beacon_meaning.h"
 #include "checks.h"
 #include "line.h"
+#include "motion.h"
 #include "observer.h"
 #include "place_cursor.h"
 #include "schedule.h"
@@ -39,6 +40,17 @@ namespace {
 /* A jump moves the train in steps of this length, m, as openBVE's jump to a station does. */
 constexpr double JUMP_STEP_M = 1.0;
 
+/* The channels with the file the train folder attaches to each sound, by which the log and the report's
+   labels name it; the trace's columns and the report's rows stay by configuration key. */
+std::vector<Channel> ChannelsWithFiles(const Scenario& s)
+{
+    std::vector<Channel> channels = s.fitting.channels;
+    for (Channel& c : channels)
+        if (auto file = s.soundFiles.find(c.index); c.sound && file != s.soundFiles.end())
+            c.file = file->second;
+    return channels;
+}
+
 /* A beacon on the way: the route's or the scenario's own. */
 struct PlacedBeacon {
     double             atM;
@@ -56,7 +68,7 @@ struct Landmark {
 class Runner {
 public:
     Runner(const Scenario& s, Lockstep& host, const std::string& libraryName, const std::vector<RunSink*>& sinks)
-        : s_(s), host_(host), libraryName_(libraryName), sinks_(sinks), schedule_(s),
+        : s_(s), host_(host), libraryName_(libraryName), sinks_(sinks), motion_(s), schedule_(s),
           checks_(s, host.HasCauses(), [this](Event e, double timeS) { Emit(std::move(e), timeS); }),
           observer_(s.fitting.channels, host.HasCauses(), [this](Event e) { Emit(std::move(e)); })
     {
@@ -140,6 +152,7 @@ private:
     Lockstep& host_;
     const std::string& libraryName_;     /* as messages name the plug-in */
     const std::vector<RunSink*>& sinks_;
+    TrainMotion motion_;                 /* the train's speed from frame to frame */
     Schedule schedule_;                  /* the scripted driver's entries, and the keys held down */
     Checks checks_;                      /* the expectations */
     Observer observer_;                  /* what changed, as events */
@@ -448,9 +461,9 @@ void Runner::CloseStartDoors()
    volume written in the first frame never starts there. */
 void Runner::NoteSilentLoops()
 {
-    for (const Channel& c : s_.fitting.channels)
+    for (const Channel& c : ChannelsWithFiles(s_))
         if (c.sound && host_.Sound(c.index) == ATS_SOUND_PLAYLOOP)
-            Emit(EventKind::Driver, "openBVE never starts " + c.name +
+            Emit(EventKind::Driver, "openBVE never starts " + (c.file.empty() ? c.name : c.file) +
                                         ": it loops from the first frame, where openBVE's copy of the sound "
                                         "array already holds 0, so it stays silent until the plug-in writes another value");
 }
@@ -480,7 +493,7 @@ void Runner::MoveTrain()
     if (frame_ == 0)
         return;
     const double dtS = s_.frameMs / 1000.0;
-    speedKmh_ = static_cast<float>(NextSpeed(s_, speedKmh_, output_, dtS));
+    speedKmh_ = static_cast<float>(motion_.Next(speedKmh_, output_, dtS));
     locationM_ += speedKmh_ / 3.6 * dtS;
     host_.state.trainSpeed = static_cast<float>(speedKmh_);
     host_.state.routeLocation = locationM_;
@@ -567,23 +580,6 @@ std::unique_ptr<PluginHost> LoadedHost(const Scenario& s, const fs::path& librar
 
 } // namespace
 
-double NextSpeed(const Scenario& s, double speedKmh, const ATS_OUTPUTHANDLES& output, double dtS)
-{
-    const double traction = output.reverser == 0 ? 0.0
-                                                 : s.acceleration * output.power / s.powerNotches * output.reverser;
-    double retard = s.resistance;
-    if (output.brake > s.brakeNotches)
-        retard += s.emergencyDeceleration;
-    else if (output.brake > 0)
-        retard += s.deceleration * output.brake / s.brakeNotches;
-    double v = speedKmh + traction * dtS;
-    if (v > 0)
-        v = std::max(0.0, v - retard * dtS);
-    else if (v < 0)
-        v = std::min(0.0, v + retard * dtS);
-    return v;
-}
-
 RunSummary RunScenario(const Scenario& s, const fs::path& library, const std::string& libraryName,
                        const std::vector<RunSink*>& sinks, bool causes, CallList* calls)
 {
@@ -593,7 +589,7 @@ RunSummary RunScenario(const Scenario& s, const fs::path& library, const std::st
     Lockstep lockstep(host, causes ? std::make_unique<Twin>(host.Folder() / library.filename()) : nullptr);
 
     RunInfo info{s.title,          s.file,     library.string(), s.brakeNotches, s.powerNotches,
-                 s.frameMs,        s.durationMs / 1000.0, s.fitting.channels, causes, !s.routeName.empty()};
+                 s.frameMs,        s.durationMs / 1000.0, ChannelsWithFiles(s), causes, !s.routeName.empty()};
     for (RunSink* sink : sinks)
         sink->Begin(info);
     RunSummary summary = Runner(s, lockstep, libraryName, sinks).Run();

@@ -5,8 +5,9 @@
 ** Before the first frame the host calls Load, SetVehicleSpec, Initialize
 ** (the start mode), then SetPower, SetBrake and SetReverser with the driver's
 ** starting handles, the order the simulators use. In each frame, in order:
-**   1. MoveTrain: the train moved by the last frame's output handles: speed,
-**      then location;
+**   1. MoveTrain: the train moved by the last frame's output handles: speed
+**      (motion.h: by train.dat for a train from its folder, else by the
+**      scenario's rates), then location;
 **   2. FollowLine (on a route): the line brought up to the time: the stations
 **      the train moved off from, the aspects changed, the stations, signals
 **      and limits passed, the stations it came to stand at;
@@ -48,12 +49,6 @@
 #include <vector>
 
 namespace footplate {
-
-/* The train's speed after one frame of dtS seconds from speedKmh, under the
-   output handles of the last frame: traction in the reverser's direction in
-   proportion to the power notch, less brake and resistance, which slow the
-   train to exactly 0 and never reverse it. */
-double NextSpeed(const Scenario& s, double speedKmh, const ATS_OUTPUTHANDLES& output, double dtS);
 
 /* Runs the scenario through the library and returns how it ended; with a
    call list, every call of an entry point is written to it; with causes, the

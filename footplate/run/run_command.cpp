@@ -132,7 +132,7 @@ void RefuseClashes(const RunOptions& o, const Scenario& scenario, const fs::path
 {
     std::vector<std::pair<fs::path, std::string>> taken = {
         {PathOf(o.scenario), "the scenario"}, {scenario.config, "the scenario's configuration"},
-        {plugin, "the plug-in"}};
+        {plugin, "the plug-in"}, {scenario.trainDatFile, "the train's train.dat"}};
     for (const std::string& file : scenario.route.files)
         taken.push_back({PathOf(file), file == scenario.route.file ? "the route" : "a file the route reads"});
     const std::pair<const std::string*, const char*> outputs[] = {

@@ -16,6 +16,9 @@
 #include "common/numbers.h"
 #include "common/text.h"
 #include "toml_guard.h"
+#include "train/folder.h"
+#include "train/performance.h"
+#include "train/sounds.h"
 
 #include <algorithm>
 #include <charconv>
@@ -34,7 +37,7 @@ const std::vector<std::string> TOP_FIELDS = {"title", "train", "run", "route", "
 const std::vector<std::string> ROUTE_FIELDS = {"file", "encoding"};
 const std::vector<std::string> SIGNAL_FIELDS = {"section", "at_m", "aspect", "from_s", "until_s"};
 const std::vector<std::string> AUTO_DRIVER_FIELDS = {"mode", "reaction_s", "margin_kmh", "service_notch", "dwell_s"};
-const std::vector<std::string> TRAIN_FIELDS = {"config",       "brake_notches", "power_notches",
+const std::vector<std::string> TRAIN_FIELDS = {"folder",       "config",        "brake_notches", "power_notches",
                                                "start",        "acceleration",  "deceleration",
                                                "emergency_deceleration", "resistance", "car_length_m",
                                                "cars",         "hold_brake",    "ats_notch",
@@ -255,6 +258,8 @@ private:
     int32_t Key(const toml::node& node, const std::string& field, std::string& label) const;
 
     void ReadTrain(const toml::table& t);
+    void ReadTrainFolder(const toml::node& node, bool itsConfiguration);
+    fs::path FolderConfiguration(const toml::node& node, const std::string& name, const fs::path& folder) const;
     void ReadRun(const toml::table& t);
     void ReadRoute(const toml::table& t);
     void ReadSignal(const toml::table& t);
@@ -268,7 +273,8 @@ private:
 
     std::string file_;
     fs::path    defaultConfig_;
-    const toml::node* configNode_ = nullptr;   /* the [train] "config" that names the configuration, if any */
+    const toml::node* configNode_ = nullptr;   /* the [train] "config" or "folder" that gives the configuration, if any */
+    std::string configWhat_;                   /* how a message names that configuration */
     Scenario    s_;
 };
 
@@ -601,6 +607,8 @@ void Reader::ReadTrain(const toml::table& t)
 {
     CheckFields(t, TRAIN_FIELDS, " in [train]");
     const fs::path dir = fs::path(file_).parent_path();
+    if (auto n = t.get("folder"))
+        ReadTrainFolder(*n, t.get("config") == nullptr);
     if (auto n = t.get("config")) {
         const std::string name = String(*n, "config");
         fs::path path = dir / PathOf(name);
@@ -609,7 +617,9 @@ void Reader::ReadTrain(const toml::table& t)
             Fail(*n, "the configuration " + Quote(name) + " cannot be found (looked for " + path.string() + ")");
         s_.config = path;
         configNode_ = n;
+        configWhat_ = "the configuration " + Quote(name);
     }
+    const TrainDat* dat = s_.trainDat ? &*s_.trainDat : nullptr;
     if (auto n = t.get("brake_notches"))
         s_.brakeNotches = static_cast<int32_t>(Integer(*n, "brake_notches", 1, 255));
     if (auto n = t.get("power_notches"))
@@ -642,6 +652,102 @@ void Reader::ReadTrain(const toml::table& t)
         s_.emergencyDeceleration = Within(*n, "emergency_deceleration", 0, HIGHEST_RATE);
     if (auto n = t.get("resistance"))
         s_.resistance = Within(*n, "resistance", 0, HIGHEST_RATE);
+    /* train.dat's model follows train.dat's handles at train.dat's rates: a scenario that gives its own
+       rate, or other notches than train.dat's, moves the train by the rates, train.dat's where not given. */
+    if (dat != nullptr) {
+        const VehicleSpecs specs = SpecsOf(*dat);
+        bool ownRates = s_.brakeNotches != specs.brakeNotches || s_.powerNotches != specs.powerNotches ||
+                        s_.holdBrake != dat->HoldBrakeFitted();
+        for (const char* rate : {"acceleration", "deceleration", "emergency_deceleration", "resistance"})
+            ownRates = ownRates || t.get(rate) != nullptr;
+        if (ownRates)
+            s_.trainDat.reset();
+    }
+}
+
+/* [train] folder: the train folder as openBVE reads it. Its configuration, vehicle specs, rates and
+   sounds are the scenario's defaults, which the other [train] fields override. */
+void Reader::ReadTrainFolder(const toml::node& node, bool itsConfiguration)
+{
+    const std::string name = String(node, "folder");
+    const fs::path folder = (fs::path(file_).parent_path() / PathOf(name)).lexically_normal();
+    const std::string what = "the train folder " + Quote(name);
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        Fail(node, what + " cannot be found (looked for " + Utf8(folder) + ")");
+    const fs::path datPath = FindInFolder(folder, "train.dat");
+    if (datPath.empty())
+        Fail(node, what + " has no train.dat");
+    std::string bytes, reason;
+    if (!ReadInputFile(datPath, bytes, reason))
+        Fail(node, what + ": " + InFolder(folder, datPath) + " " + reason);
+    TrainDat dat = ReadTrainDat(bytes);
+    if (!dat.accepted)
+        Fail(node, what + ": " + InFolder(folder, datPath) + " begins " + Quote(dat.header) +
+                       ", which openBVE does not take for a train.dat header (BVE... or OPENBVE...): "
+                       "it refuses the train");
+    const VehicleSpecs specs = SpecsOf(dat);
+    if (specs.powerNotches < 1 || specs.powerNotches > 255 || specs.brakeNotches < 1 || specs.brakeNotches > 255)
+        Fail(node, what + ": " + InFolder(folder, datPath) + " gives " + std::to_string(specs.powerNotches) +
+                       " power and " + std::to_string(specs.brakeNotches) +
+                       " brake notches; a run needs 1 to 255 of each");
+    if (dat.Cars() < 1 || dat.Cars() > 255 || !(dat.carLength >= 1 && dat.carLength <= 1000))
+        Fail(node, what + ": " + InFolder(folder, datPath) + " gives " + std::to_string(dat.Cars()) + " cars of " +
+                       Shortest(dat.carLength) + " m; a run needs 1 to 255 cars of 1 to 1000 m");
+
+    s_.brakeNotches = specs.brakeNotches;
+    s_.powerNotches = specs.powerNotches;
+    s_.holdBrake = dat.HoldBrakeFitted();
+    s_.cars = specs.cars;
+    s_.carLengthM = dat.carLength;
+    /* The rates a scenario that gives some of its own takes for the others: the top notch's traction
+       from a standstill, the full service and emergency brakes, and rolling resistance. */
+    const auto rate = [](double ms2) { return std::clamp(ms2 * 3.6, 0.0, HIGHEST_RATE); };
+    const size_t top = static_cast<size_t>(specs.powerNotches);
+    s_.acceleration = rate(dat.curves.size() >= top ? dat.curves[top - 1].a0 : 0.0);   /* no curve: no traction */
+    s_.deceleration = rate(dat.deceleration);
+    s_.emergencyDeceleration =
+        rate(dat.bcServiceMax > 0 ? dat.deceleration * dat.bcEmergencyMax / dat.bcServiceMax : dat.deceleration);
+    s_.resistance = rate(GRAVITY * dat.rollingResistance);
+
+    if (itsConfiguration) {
+        s_.config = FolderConfiguration(node, what, folder);
+        configNode_ = &node;
+        configWhat_ = what + "'s configuration " + Quote(InFolder(folder, s_.config));
+    }
+    for (const auto& [index, sound] : ReadSounds(folder).attached)
+        s_.soundFiles[index] = sound.name;
+    s_.trainDatFile = datPath;
+    s_.trainDat = std::move(dat);
+}
+
+/* The plug-in's configuration as openBVE finds it in the folder: beside the library train.xml or ats.cfg
+   names. The run drives this build's library, not the folder's, so a folder without the library (as the
+   examples are kept) still gives the configuration that would be beside it. */
+fs::path Reader::FolderConfiguration(const toml::node& node, const std::string& what, const fs::path& folder) const
+{
+    const PluginReference ref = FindPlugin(folder);
+    if (ref.source.empty())
+        Fail(node, what + ": no train.xml <Plugin> and no ats.cfg name a plug-in, so it has no configuration; "
+                          "name one with \"config\"");
+    const NameReading& o = ref.openBve;
+    if (o.name.empty())
+        Fail(node, what + ": " + InFolder(folder, ref.sourcePath) + " names no plug-in, so it has no configuration");
+    if (o.fault != PathFault::None)
+        Fail(node, what + ": " + InFolder(folder, ref.sourcePath) + " names " + Quote(o.name) +
+                       (o.fault == PathFault::DriveLetter ? ", which begins with a drive letter"
+                                                          : ", which holds a character openBVE refuses"));
+    fs::path config = ref.configuration;
+    std::string looked = ref.configurationName;
+    if (o.found.empty()) {
+        const fs::path named = PathOf(o.name);
+        looked = Utf8(named.parent_path() / named.stem()) + ".cfg";
+        config = FindInFolder(folder, looked);
+    }
+    if (config.empty())
+        Fail(node, what + ": no " + looked + " beside the plug-in " + Quote(o.name) + " that " +
+                       InFolder(folder, ref.sourcePath) + " names");
+    return config;
 }
 
 void Reader::ReadRun(const toml::table& t)
@@ -948,7 +1054,7 @@ Scenario Reader::Read()
     s_.config = config;
     if (!config.empty() && !ReadInputFile(config, s_.configBytes, reason)) {
         if (configNode_ != nullptr)
-            Fail(*configNode_, "the configuration " + Quote(String(*configNode_, "config")) + " " + reason);
+            Fail(*configNode_, configWhat_ + " " + reason);
         throw Error(config.string(), 0, reason);
     }
     s_.fitting = ReadFitting(s_.configBytes, config.empty() ? "" : config.filename().string());

@@ -15,9 +15,12 @@
 #include "twin/causes.h"
 #include "host_policy.h"
 #include "route/route.h"
+#include "train/train_dat.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,6 +131,9 @@ struct Scenario {
     std::string title;
 
     /* [train] */
+    std::filesystem::path trainDatFile;   /* the train.dat of the train folder read ("folder"); empty: none */
+    std::optional<TrainDat> trainDat;     /* its train.dat when the train moves by it; none: by the rates below */
+    std::map<int, std::string> soundFiles; /* the folder's sound files by plug-in sound index, as the outputs name them */
     std::filesystem::path config; /* the ATS.cfg used: the scenario's, else the one beside the plug-in; empty: none */
     std::string configBytes;      /* its bytes, read once: what the fitting shows is what the plug-in is given */
     int32_t brakeNotches = 8;     /* N; N+1 is the emergency brake */

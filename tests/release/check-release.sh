@@ -37,16 +37,21 @@ same_list() { # wanted, got
   [ -z "$missing$extra" ]
 }
 
-# The example trains ship their configurations and scenarios, as the repository holds them.
-examples=$(git ls-files -- examples/emu examples/dmu examples/steam | grep -E '\.(cfg|toml)$'; git ls-files -- examples/routes)
-trains() { # each example train has its ATS.cfg and at least one scenario
-  local train
+# The example trains ship as whole train folders, as the repository holds them: the scenarios run from them.
+examples=$(git ls-files -- examples/emu examples/dmu examples/steam examples/routes)
+trains() { # each example train has its train.dat, panel, sounds, ATS.cfg, every sound file it names and a scenario
+  local train file
   for train in emu dmu steam; do
-    grep -qx "examples/$train/ATS.cfg" <<<"$examples" && grep -q "^examples/$train/.*\.toml$" <<<"$examples" ||
-      { echo "examples/$train: no ATS.cfg or no scenario in the repository"; return 1; }
+    for file in train.dat panel2.cfg sound.cfg ATS.cfg; do
+      grep -qx "examples/$train/$file" <<<"$examples" || { echo "examples/$train: no $file in the repository"; return 1; }
+    done
+    grep -q "^examples/$train/.*\.toml$" <<<"$examples" || { echo "examples/$train: no scenario in the repository"; return 1; }
+    for file in $(sed -n 's/^ *[0-9][0-9]* *= *\([^ ;]*\).*/\1/p' "examples/$train/sound.cfg"); do
+      grep -qx "examples/$train/$file" <<<"$examples" || { echo "examples/$train: sound.cfg names $file, not in the repository"; return 1; }
+    done
   done
 }
-check "each example train has its ATS.cfg and a scenario" trains
+check "each example train is a whole folder: train.dat, panel2.cfg, sound.cfg, ATS.cfg, its sounds and a scenario" trains
 
 # The openBVE plug-in folder, in both archives.
 openbve_files="openbve/Footplate.dll

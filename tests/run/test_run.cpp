@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -1728,4 +1729,195 @@ TEST_F(RunTest, UnderOpenBveALoopWrittenInTheFirstFrameIsSaidToStaySilent)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.find("never starts"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("   0.020 s     0.0 m   0.0 km/h  AWSAlrm.wav loop\n"), std::string::npos) << r.out;
+}
+
+/* A train folder of the test's: train.dat with the given lines under its sections, an ats.cfg naming ATS.dll
+   and the plug-in's ATS.cfg beside it. Every train.dat line is one openBVE reads by its position. */
+struct TrainDatLines {
+    std::string acceleration = "3.6, 3.6, 100, 200, 1.0\n7.2, 7.2, 100, 200, 1.0";   /* km/h/s, km/h */
+    std::string performance = "3.6\n0.35\n0\n0\n0";   /* full service km/h/s, friction, -, rolling, drag */
+    std::string move = "100000\n100000\n100000\n100000\n3000\n3000";   /* jerks 1/100 m/s³; cylinder kPa/s */
+    std::string brake = "0\n0\n0";
+    std::string pressure = "400\n600\n690\n780\n490";   /* kPa: cylinder service, emergency */
+    std::string handle = "0\n2\n6";
+    std::string car = "40\n1\n30\n1\n25\n1\n2.6\n3.6";   /* t, motor cars, t, trailers, length m */
+    std::string device;
+
+    std::string Text() const
+    {
+        return "BVE2000000\n#ACCELERATION\n" + acceleration + "\n#PERFORMANCE\n" + performance + "\n#DELAY\n0\n0\n0\n0\n#MOVE\n" +
+               move + "\n#BRAKE\n" + brake + "\n#PRESSURE\n" + pressure + "\n#HANDLE\n" + handle + "\n#CAR\n" + car +
+               (device.empty() ? "" : "\n#DEVICE\n" + device) + "\n";
+    }
+};
+
+class FolderRunTest : public RunTest {
+protected:
+    void WriteFolder(const TrainDatLines& dat = {}, const std::string& config = "")
+    {
+        std::filesystem::create_directories(Path("folder"));
+        Write("folder/train.dat", dat.Text());
+        Write("folder/ats.cfg", "ATS.dll\n");
+        Write("folder/ATS.cfg", config);
+    }
+};
+
+TEST_F(FolderRunTest, TheVehicleSpecComesFromTrainDatUnderEitherHostAndAFieldGivenOverridesIt)
+{
+    TrainDatLines hold;
+    hold.device = "0\n0\n0\n0\n1";   /* ATS, ATC, eb, const speed, hold brake */
+    TrainDatLines automatic;
+    automatic.brake = "2\n0\n0";
+    struct Case {
+        const char* reason;
+        TrainDatLines dat;
+        const char* train;
+        const char* host;
+        const char* spec;   /* SetVehicleSpec in the call list */
+    } cases[] = {
+        {"openBVE: train.dat's notches, ATS 1, B67 0.7 N, its cars", {}, "", "openbve", "SetVehicleSpec 6 2 1 4 2"},
+        {"BVE: the same notches and cars, no ATS or B67 notch", {}, "", "bve", "SetVehicleSpec 6 2 0 0 2"},
+        {"a hold brake takes the first notch: ATS 2", hold, "", "openbve", "SetVehicleSpec 6 2 2 4 2"},
+        {"the automatic air brake: release, lap, service", automatic, "", "openbve", "SetVehicleSpec 2 2 1 1 2"},
+        {"fields given win", {}, "cars = 8\nbrake_notches = 9\nb67_notch = 3\n", "openbve", "SetVehicleSpec 9 2 1 3 8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        WriteFolder(c.dat);
+        Write("s.toml", std::string("[train]\nfolder = \"folder\"\n") + c.train + "[run]\nhost = \"" + c.host +
+                            "\"\nduration_s = 0.02\n");
+        Result r = Run("s.toml --calls list.txt");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> calls = Lines(ReadFile(Path("list.txt")));
+        EXPECT_NE(std::find(calls.begin(), calls.end(), c.spec), calls.end()) << ReadFile(Path("list.txt"));
+    }
+}
+
+TEST_F(FolderRunTest, TheTrainMovesByTrainDatUnlessTheScenarioGivesItsOwnRates)
+{
+    /* Each case measures the rate of speed change, km/h per s, over a window in which the cylinder is full and
+       the traction ramped, and compares it with the formula's at the window's mean speed v: rate x (v /
+       atKmh)^power. The train has no resistance but where a case gives it. */
+    TrainDatLines rolling;
+    rolling.performance = "3.6\n0.35\n0\n0.01\n0";
+    TrainDatLines drag;
+    drag.performance = "3.6\n0.35\n0\n0\n1.1";
+    drag.car = "1\n1\n1\n1\n25\n1\n2.6\n3.6";   /* two cars of 1 t: a drag to measure */
+    TrainDatLines power;
+    power.acceleration = "3.6, 3.6, 36, 200, 1.0\n7.2, 7.2, 100, 200, 1.0";
+    const std::string forward = "reverser = 1\n[[driver]]\nat_s = 0\n";
+    /* sqrt(2 m/s² top traction x 1 m/s² Deceleration) on the motor car's 40 t of 70 t, in km/h/s */
+    const double motorBrake = std::sqrt(2.0) * 40.0 / 70.0 * 3.6;
+    /* (0.65 + 0.2) x 2.6 x 3.6 m² (the leading car's 0.65 where #CAR gives the size) x Cd 1.1 x 1.2041 kg/m³
+       / (2 x 2000 kg), in km/h/s at 1 km/h */
+    const double dragAt1 = 0.85 * 2.6 * 3.6 * 1.1 * (101325.0 / (287.05 * 293.15)) / 4000.0 / (3.6 * 3.6) * 3.6;
+    struct Case {
+        const char* reason;
+        TrainDatLines dat;
+        std::string train, startKmh, driver;
+        double rate, atKmh = 1, power = 0;
+    } cases[] = {
+        {"power notch 2 of 2 at a0", {}, "", "0", forward + "power = 2", 7.2},
+        {"power notch 1 at a0", {}, "", "0", forward + "power = 1", 3.6},
+        {"notch 1 above v1, constant power: a1 v1 / v", power, "", "72", forward + "power = 1", 3.6, 36, -1},
+        {"power in neutral", {}, "", "0", "power = 2", 0.0},
+        {"full service: Deceleration", {}, "", "60", "brake = 6", -3.6},
+        {"half service", {}, "", "60", "brake = 3", -1.8},
+        {"emergency: the emergency cylinder pressure", {}, "", "60", "brake = \"emergency\"", -5.4},
+        {"full service with the reverser set: the motor brake too", {}, "", "60", forward + "brake = 6",
+         -3.6 - motorBrake},
+        {"rolling resistance: g Crr", rolling, "", "60", "power = 0", -9.80665 * 0.01 * 3.6},
+        {"aerodynamic drag", drag, "", "60", "power = 0", -dragAt1, 1, 2},
+        {"its own acceleration: the rates", {}, "acceleration = 2.0\n", "0", forward + "power = 2", 2.0},
+        {"its own acceleration: train.dat's brake, at once", {}, "acceleration = 2.0\n", "60", forward + "brake = 6",
+         -3.6},
+        {"its own deceleration", {}, "deceleration = 1.0\n", "60", "brake = 6", -1.0},
+        {"other notches than train.dat's: the rates", {}, "brake_notches = 3\n", "60", "brake = 3", -3.6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        WriteFolder(c.dat);
+        Write("s.toml", "[train]\nfolder = \"folder\"\nstart = \"released\"\n" + c.train +
+                            "[run]\nframe_ms = 20\nduration_s = 3\nstart_speed_kmh = " + c.startKmh +
+                            "\n[[driver]]\nat_s = 0\n" + c.driver + "\n");
+        Result r = Run("s.toml --trace t.csv");
+        ASSERT_EQ(r.status, 0) << r.err;
+        auto rows = Trace("t.csv");
+        ASSERT_EQ(rows.size(), 152u);
+        /* From 1.5 s to 1.7 s: the cylinder (900 kPa/s at service, 3000 in emergency) is full by then. */
+        ASSERT_EQ(rows[76][0], "1.500");
+        const double from = std::stod(rows[76][2]), to = std::stod(rows[86][2]);
+        const double expected = c.rate * std::pow((from + to) / 2 / c.atKmh, c.power);
+        EXPECT_NEAR((to - from) / 0.2, expected, 0.01) << "from " << from << " to " << to << " km/h";
+    }
+}
+
+TEST_F(FolderRunTest, TheLogAndReportNameSoundsByTheFilesTheSoundFileAttaches)
+{
+    /* openBVE's start in service has the reverser forward: the start-up test sounds the horn from the second frame. */
+    WriteFolder({}, std::string(CONFIG) + "SafetyTest=1\n");
+    Write("folder/sound.cfg", "Version 1.0\n[Ats]\n10 = horn.wav\n");
+    Write("s.toml", "[train]\nfolder = \"folder\"\n[run]\nhost = \"openbve\"\nframe_ms = 20\nduration_s = 0.04\n"
+                    "[[expect]]\nat_s = 0.04\nsound = { \"AWSAlrm.wav\" = \"loop\" }\n");
+    Result r = Run("s.toml --trace t.csv --report r.html");
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_NE(r.out.find("   0.020 s     0.0 m   0.0 km/h  horn.wav loop\n"), std::string::npos) << r.out;
+    EXPECT_NE(ReadFile(Path("r.html")).find("horn.wav loop"), std::string::npos);
+    /* The trace's columns stay by configuration key, as tools that read it expect. */
+    EXPECT_NE(ReadFile(Path("t.csv")).find(",AWSAlrm.wav"), std::string::npos);
+    EXPECT_EQ(ReadFile(Path("t.csv")).find("horn.wav"), std::string::npos);
+}
+
+TEST_F(FolderRunTest, AFolderWithAMistakeIsRefusedAtItsLine)
+{
+    struct Case {
+        const char* reason;
+        std::vector<std::string> remove;
+        std::string write, bytes, message;
+    } cases[] = {
+        {"no folder", {"folder"}, "", "", "the train folder \"folder\" cannot be found"},
+        {"no train.dat", {"folder/train.dat"}, "", "", "the train folder \"folder\" has no train.dat"},
+        {"a header openBVE refuses", {}, "folder/train.dat", "TRAIN\n#HANDLE\n0\n2\n6\n",
+         "the train folder \"folder\": train.dat begins \"TRAIN\", which openBVE does not take for a train.dat header"},
+        /* ats.cfg and ATS.cfg are one file to openBVE, which matches names in any letter case. */
+        {"nothing names the plug-in", {"folder/ats.cfg", "folder/ATS.cfg"}, "", "",
+         "the train folder \"folder\": no train.xml <Plugin> and no ats.cfg name a plug-in, so it has no "
+         "configuration"},
+        {"no configuration beside the plug-in", {"folder/ATS.cfg"}, "folder/ats.cfg", "Other.dll\n",
+         "the train folder \"folder\": no Other.cfg beside the plug-in \"Other.dll\" that ats.cfg names"},
+        {"an empty ats.cfg", {"folder/ATS.cfg"}, "folder/ats.cfg", "",
+         "the train folder \"folder\": ats.cfg names no plug-in, so it has no configuration"},
+        {"a drive letter", {}, "folder/ats.cfg", "C:\\ATS.dll\n",
+         "the train folder \"folder\": ats.cfg names \"C:\\ATS.dll\", which begins with a drive letter"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        std::filesystem::remove_all(Path("folder"));
+        WriteFolder();
+        for (const std::string& gone : c.remove)
+            std::filesystem::remove_all(Path(gone));
+        if (!c.write.empty()) {
+            std::filesystem::create_directories(std::filesystem::path(Path(c.write)).parent_path());
+            Write(c.write, c.bytes);
+        }
+        Write("s.toml", "title = \"t\"\n[train]\nfolder = \"folder\"\n[run]\nduration_s = 1\n");
+        Result r = Run("s.toml");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.rfind("s.toml:3: error: " + c.message, 0), 0u) << r.err;
+        EXPECT_EQ(ReadFile(Path("calls.txt")), "") << "nothing runs";
+    }
+    /* An output never overwrites the train's train.dat. */
+    std::filesystem::remove_all(Path("folder"));
+    WriteFolder();
+    Write("s.toml", "[train]\nfolder = \"folder\"\n[run]\nduration_s = 0.02\n");
+    Result clash = Run("s.toml --trace folder/train.dat");
+    EXPECT_EQ(clash.status, 2);
+    EXPECT_NE(clash.err.find("is the train's train.dat"), std::string::npos) << clash.err;
+    EXPECT_EQ(ReadFile(Path("folder/train.dat")), TrainDatLines{}.Text());
+
+    /* A configuration given in the scenario serves a folder that names none. */
+    std::filesystem::remove(Path("folder/ats.cfg"));
+    Write("s.toml", "[train]\nfolder = \"folder\"\nconfig = \"ATS.cfg\"\n[run]\nduration_s = 0.02\n");
+    Result r = Run("s.toml");
+    EXPECT_EQ(r.status, 0) << r.err;
 }
