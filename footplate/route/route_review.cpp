@@ -11,6 +11,7 @@
 #include "common/numbers.h"
 #include "common/text.h"
 #include "route_findings.h"
+#include "route_output.h"
 #include "route_syntax.h"
 
 #include <algorithm>
@@ -53,9 +54,8 @@ private:
 
     static std::string Name(const RouteBeacon& b)
     {
-        for (const BeaconType& t : BEACON_TYPES)
-            if (t.type == b.type)
-                return std::string("the ") + t.name + " beacon (" + std::to_string(b.type) + ") at " + Place(b.atM);
+        if (const char* name = ReadBeaconName(b.type))
+            return std::string("the ") + name + " beacon (" + std::to_string(b.type) + ") at " + Place(b.atM);
         return "the beacon at " + Place(b.atM);
     }
 
