@@ -1138,7 +1138,8 @@ private:
         b_.Section(at, e.file, e.line, std::move(aspects), valueBased);
     }
 
-    /* Track.Signal Type; ...: a section with the aspects of a built-in signal. */
+    /* Track.Signal Type; ...: a value-based section with the aspects of a built-in signal, as the
+       simulator makes it: it shows the least of its aspects above the one of the section ahead. */
     void ReadSignal(const Parsed& p, const std::vector<std::string>& args, const Expression& e, double at)
     {
         int32_t type = DEFAULT_SIGNAL_TYPE;
@@ -1162,7 +1163,7 @@ private:
         double x = 0;
         if (!Number(args, 2, p, e, "X offset", 0, false, x))
             return;
-        b_.Section(at, e.file, e.line, known->aspects, false, x == 0);
+        b_.Section(at, e.file, e.line, known->aspects, true, x == 0);
     }
 
     bool Tolerance(const std::vector<std::string>& args, size_t i, const Parsed& p, const Expression& e,

@@ -174,16 +174,16 @@ const Case CSV_CASES[] = {
                 "150, Track.Beacon 44001;0;-1;0\n"
                 "200, Track.Sig 4\n"
                 "250, Track.Beacon 44003;0;0;0, Track.Beacon 44003;0;2;0\n"}},
-     {"S1@200:0,1,2,4", "B44000@100>1:0", "B44001@150>-1:0", "B44003@250>1:0", "B44003@250>-1:0"}},
+     {"S1@200:0,1,2,4 value", "B44000@100>1:0", "B44001@150>-1:0", "B44003@250>1:0", "B44003@250>-1:0"}},
     {"at one place, file order: a beacon before the signal stands in the section behind it; one reporting a "
      "section ahead comes after those reporting their own, as the simulator gives them",
      {{"r.csv", "300, Track.Beacon 44003;0;1;0, Track.Beacon 20;0;0;5, Track.Beacon 44002;0;1;25, Track.Sig 4, "
                 "Track.Beacon 44000;0;0;0\n"}},
-     {"S1@300:0,1,2,4", "B20@300>0:5", "B44000@300>1:0", "B44003@300>1:0", "B44002@300>1:25"}},
+     {"S1@300:0,1,2,4 value", "B20@300>0:5", "B44000@300>1:0", "B44003@300>1:0", "B44002@300>1:25"}},
     {"commands sorted by place, file order kept at one place",
      {{"r.csv", "500, Track.Beacon 20;0;0;1\n100, Track.Beacon 20;0;0;2\n500, Track.Beacon 20;0;0;3\n"
                 "100, Track.Sig 2\n"}},
-     {"S1@100:0,2", "B20@100>0:2", "B20@500>1:1", "B20@500>1:3"}},
+     {"S1@100:0,2 value", "B20@100>0:2", "B20@500>1:1", "B20@500>1:3"}},
     {"With Track, the parenthesised form and any case read alike",
      {{"r.csv", "With Track\n10, .beacon 23;0;0;-1\n20, TRACK.BEACON(23;0;0;1), .Beacon(23; 0; 0; 2)\n"}},
      {"B23@10>0:-1", "B23@20>0:1", "B23@20>0:2"}},
@@ -192,14 +192,14 @@ const Case CSV_CASES[] = {
      {{"r.csv", "With Track\n1,.Sig 2\n2,.Sig -2\n3,.Sig 3\n4,.Sig -3\n5,.Signal 4\n6,.Sig -4\n7,.Sig 5\n"
                 "8,.Sig -5\n9,.Sig 6\n10,.Section 0;3\n11,.SectionS 0;1;4\n12,.Sig 1\n13,.Sig 0\n14,.Sig\n"
                 "15,.Sig 7\n16,.Sig -1\n17,.Sig -6\n"}},
-     {"S1@1:0,2", "S2@2:0,4", "S3@3:0,2,4", "S4@4:0,2,4", "S5@5:0,1,2,4", "S6@6:0,2,3,4", "S7@7:0,1,2,3,4",
-      "S8@8:0,2,3,4,5", "S9@9:0,1,2,3,4,5", "S10@10:0,3", "S11@11:0,1,4 value", "S12@12:0,2,3", "S13@13:0,4",
-      "S14@14:0,4", "S15@15:0,2,3,4", "S16@16:0,2,3", "S17@17:0,1,2,3,4,5"},
+     {"S1@1:0,2 value", "S2@2:0,4 value", "S3@3:0,2,4 value", "S4@4:0,2,4 value", "S5@5:0,1,2,4 value", "S6@6:0,2,3,4 value", "S7@7:0,1,2,3,4 value",
+      "S8@8:0,2,3,4,5 value", "S9@9:0,1,2,3,4,5 value", "S10@10:0,3", "S11@11:0,1,4 value", "S12@12:0,2,3 value", "S13@13:0,4 value",
+      "S14@14:0,4 value", "S15@15:0,2,3,4 value", "S16@16:0,2,3 value", "S17@17:0,1,2,3,4,5 value"},
      {"r.csv:16 RT108", "r.csv:17 RT108", "r.csv:18 RT108"}},
     {"transponders: the section is the signal count plus one, the data the switch; AtsSn and AtsP name the next section",
      {{"r.csv", "With Track\n10,.Tr 1;0;1\n20,.Transponder 4;2\n30,.AtsSn\n40,.AtsP\n50,.Sig 2\n60,.Sig 2\n"
                 "70,.Sig 2\n"}},
-     {"S1@50:0,2", "S2@60:0,2", "S3@70:0,2", "B1@10>1:1", "B4@20>3:0", "B0@30>1:0", "B3@40>1:0"}},
+     {"S1@50:0,2 value", "S2@60:0,2 value", "S3@70:0,2 value", "B1@10>1:1", "B4@20>3:0", "B0@30>1:0", "B3@40>1:0"}},
     {"stations: times, doors by letter, word or number, passing, terminus, ForcedRedSignal, stand (5 s at least); "
      "stop points with tolerances and car counts; one that stops with no stop point is passed, the last ends the "
      "journey, the older Track.Station opens both sides",
@@ -226,7 +226,7 @@ const Case CSV_CASES[] = {
      "block holding",
      {{"r.csv", "With Track\n0, .Rain 10\n30, .Rain 60\n40, .Rain 80\n60, .Rain 80\n110, .Sig 2\n120, .Rain 0\n"
                 "120, .Beacon 20;0;0;5\n"}},
-     {"S1@110:0,2", "B21@0>-1:10 rain", "B21@25>-1:80 rain", "B21@100>-1:0 rain", "B20@120>1:5"}},
+     {"S1@110:0,2 value", "B21@0>-1:10 rain", "B21@25>-1:80 rain", "B21@100>-1:0 rain", "B20@120>1:5"}},
     {"Options.BlockLength sets the rain blocks",
      {{"r.csv", "Options.BlockLength 100\n150, Track.Rain 50\n"}},
      {"B21@100>-1:50 rain"}},
@@ -272,7 +272,7 @@ const Case CSV_CASES[] = {
                 "60, .Section, .Rain x\n"
                 "70, .Beacon(1;2;3) x, .Beacon(20;0;0;4\n"
                 "$If(1)\n"}},
-     {"S1@40:0,2", "B20@30>1:0", "B44@40>-1:0", "B20@70>1:4", "TB@50 doors 2 passes stand 15", "L6@40"},
+     {"S1@40:0,2 value", "B20@30>1:0", "B44@40>-1:0", "B20@70>1:4", "TB@50 doors 2 passes stand 15", "L6@40"},
      {"r.csv:2 RT104", "r.csv:3 RT104", "r.csv:4 RT105", "r.csv:6 RT107", "r.csv:6 RT102", "r.csv:6 RT102",
       "r.csv:7 RT106", "r.csv:7 RT109", "r.csv:8 RT112", "r.csv:8 RT112", "r.csv:8 RT115", "r.csv:8 RT116",
       "r.csv:9 RT104", "r.csv:9 RT104", "r.csv:10 RT111", "r.csv:10 RT120", "r.csv:11 RT113"}},
@@ -285,11 +285,11 @@ const Case CSV_CASES[] = {
       "r.csv:8 RT113", "r.csv:9 RT113", "r.csv:10 RT113", "a.csv:3 RT103"}},
     {"commas where semicolons were meant: a beacon of its own section, then track positions",
      {{"r.csv", "With Track\n100, .Beacon 44000,0,1,0\n250, .Sig 4\n"}},
-     {"S1@250:0,1,2,4", "B44000@100>0:0"},
+     {"S1@250:0,1,2,4 value", "B44000@100>0:0"},
      {"r.csv:2 RT119"}},
     {"NUL characters are taken out, as the simulator does",
      {{"r.csv", std::string("With Track\n2") + '\0' + "00, .Beacon 44000;0;1;0\n250, .Sig 4\n"}},
-     {"S1@250:0,1,2,4", "B44000@200>1:0"},
+     {"S1@250:0,1,2,4 value", "B44000@200>1:0"},
      {"r.csv:2 RT118"}},
     {"errors: what the simulator cannot load, with its file and line, and none of the route's data",
      {{"r.csv", "10, Track.Beacon 20;0;0;1\n$Include(r.csv)\n"}},
@@ -328,7 +328,7 @@ const Case RW_CASES[] = {
                "1:40 @Station(Brockwell, 08.1000, T) @Stop(0, 5, 5)\n"
                "$Include(more.rw)\n"},
       {"more.rw", "2:0 @Rain(20)\n"}},
-     {"S1@201.168:0,1,2,4", "B23@100.584>0:-1", "B44000@1609.344>-1:0", "B21@3200>-1:20 rain",
+     {"S1@201.168:0,1,2,4 value", "B23@100.584>0:-1", "B44000@1609.344>-1:0", "B21@3200>-1:20 rain",
       "TAshby@201.168 doors -1 dep 28800 red stand 15 stop 201.168(-100.584,+100.584,cars 0)",
       "TBrockwell@2414.016 doors 2 arr 29400 terminus stand 15 stop 2414.016(-100.584,+100.584,cars 0)", "L60@0"}},
     {"RW findings carry the line in the file",
@@ -642,12 +642,12 @@ struct FixtureCase {
 
 const FixtureCase FIXTURE_CASES[] = {
     {"midline-comment.csv",
-     {"S1@500:0,1,2,4", "S2@1200:0,1,2,4", "B24@1000>1:1375013",
+     {"S1@500:0,1,2,4 value", "S2@1200:0,1,2,4 value", "B24@1000>1:1375013",
       "TBarnt Green@0 doors -1 dep 28800 stand 15 stop 0(-5,+5,cars 0)",
       "TAlvechurch@1000 doors -1 arr 29100 terminus stand 15 stop 1020(-5,+5,cars 0)"},
      {"midline-comment.csv:4 RT101"}},
     {"includes/main.csv",
-     {"S1@500:0,1,2,4", "S2@1200:0,1,2,4", "B20@300>0:30", "B44000@900>2:0",
+     {"S1@500:0,1,2,4 value", "S2@1200:0,1,2,4 value", "B20@300>0:30", "B44000@900>2:0",
       "TAshby@0 doors -1 dep 28800 stand 15 stop 0(-5,+5,cars 0)",
       "TBrockwell@1500 doors -1 arr 28980 terminus stand 15 stop 1500(-5,+5,cars 0)"},
      {"includes/main.csv:2 RT302", "includes/main.csv:3 RT302"}},
@@ -665,7 +665,7 @@ const FixtureCase FIXTURE_CASES[] = {
       "TBrockwell@1000 doors 2 arr 29280 terminus stand 15 stop 1000(-5,+5,cars 0)"},
      {}},
     {"beacons.csv",
-     {"S1@250:0,1,2,4", "S2@800:0,1,2,4", "B44000@100>1:0", "B20@200>0:1", "B44@200>1:0", "B20@250>1:2",
+     {"S1@250:0,1,2,4 value", "S2@800:0,1,2,4 value", "B44000@100>1:0", "B20@200>0:1", "B44@200>1:0", "B20@250>1:2",
       "TAshby@300 doors -1 dep 28800 stand 15 stop 300(-5,+5,cars 0)", "L6@200"},
      {"beacons.csv:2 RT109", "beacons.csv:3 RT105", "beacons.csv:4 RT102", "beacons.csv:4 RT102",
       "beacons.csv:5 RT107", "beacons.csv:6 RT106", "beacons.csv:8 RT106", "beacons.csv:9 RT116"}},
@@ -674,16 +674,16 @@ const FixtureCase FIXTURE_CASES[] = {
       "TAshby@100 doors -1 dep 28800 stand 30 stop 300(-5,+5,cars 0)"},
      {"equal-place.map.txt:6 RT205"}},
     {"commas.csv",
-     {"S1@250:0,1,2,4", "S2@600:0,1,2,4", "B44000@100>0:0",
+     {"S1@250:0,1,2,4 value", "S2@600:0,1,2,4 value", "B44000@100>0:0",
       "TAshby@0 doors -1 dep 28800 stand 15 stop 0(-5,+5,cars 0)"},
      {"commas.csv:2 RT116", "commas.csv:3 RT119"}},
     {"signal-types.csv",
-     {"S1@100:0,2,3,4", "S2@200:0,2,3", "S3@300:0,1,2,3,4,5", "S4@400:0,4", "S5@500:0,2,3", "S6@600:0,4",
-      "S7@700:0,4", "TAshby@0 doors -1 dep 28800 stand 15 stop 0(-5,+5,cars 0)"},
+     {"S1@100:0,2,3,4 value", "S2@200:0,2,3 value", "S3@300:0,1,2,3,4,5 value", "S4@400:0,4 value", "S5@500:0,2,3 value", "S6@600:0,4 value",
+      "S7@700:0,4 value", "TAshby@0 doors -1 dep 28800 stand 15 stop 0(-5,+5,cars 0)"},
      {"signal-types.csv:2 RT116", "signal-types.csv:3 RT108", "signal-types.csv:4 RT108", "signal-types.csv:5 RT108",
       "signal-types.csv:9 RT103"}},
     {"shift-jis.csv",
-     {"S1@500:0,1,2,4", "T\xE6\x9D\xB1\xE4\xBA\xAC@0 doors -1 dep 28800 stand 15 stop 0(-5,+5,cars 0)",
+     {"S1@500:0,1,2,4 value", "T\xE6\x9D\xB1\xE4\xBA\xAC@0 doors -1 dep 28800 stand 15 stop 0(-5,+5,cars 0)",
       "T\xE5\x93\x81\xE5\xB7\x9D@1000 doors 1 arr 29100 terminus stand 15 stop 1000(-5,+5,cars 0)"},
      {"shift-jis.csv:0 RT301"}},
     {"shift-jis.map.txt",
