@@ -43,6 +43,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <unordered_set>
 
 namespace footplate {
 
@@ -84,9 +85,20 @@ const char* const STATEMENT_FUNCTIONS[] = {"abs", "atan2", "ceil", "cos", "exp",
 /* Whether name is a map element: the first word of a statement. */
 bool IsElement(const std::string& name)
 {
-    return std::any_of(std::begin(MAP_STATEMENTS), std::end(MAP_STATEMENTS), [&](const char* s) {
-        return std::strncmp(s, name.c_str(), name.size()) == 0 && s[name.size()] == '.';
-    });
+    static const std::unordered_set<std::string> elements = [] {
+        std::unordered_set<std::string> e;
+        for (const char* s : MAP_STATEMENTS)
+            e.emplace(s, std::strchr(s, '.'));
+        return e;
+    }();
+    return elements.count(name) > 0;
+}
+
+/* Whether name is a statement of the grammar ("curve.begin"). */
+bool IsMapStatement(const std::string& name)
+{
+    static const std::unordered_set<std::string> statements(std::begin(MAP_STATEMENTS), std::end(MAP_STATEMENTS));
+    return statements.count(name) > 0;
 }
 
 enum class Token { Number, Text, Name, Variable, Punct, End };
@@ -453,8 +465,7 @@ private:
         if (name.rfind("track.", 0) == 0 && !keyAt)
             throw Dropped{FindingCode::RestOfFileLost, "Track with no [key]: the simulator reads nothing after this in "
                           "the file"};
-        if (std::find_if(std::begin(MAP_STATEMENTS), std::end(MAP_STATEMENTS),
-                         [&](const char* known) { return name == known; }) == std::end(MAP_STATEMENTS)) {
+        if (!IsMapStatement(name)) {
             b_.Finding(file, line, FindingCode::UnknownStatement,
                        QuoteEscaped(name.substr(name.find('.') + 1)) + " is not a function of " +
                            QuoteEscaped(tokens[begin].text) + "; the simulator reads past the statement");

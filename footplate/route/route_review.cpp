@@ -105,14 +105,20 @@ private:
     /* Every signal that can show a caution has an AWS magnet on its approach. */
     void Approaches()
     {
+        /* The sections with a magnet on their approach, found in one pass over the beacons. */
+        std::vector<bool> magnet(r_.sections.size(), false);
+        for (const RouteBeacon& b : r_.beacons) {
+            if ((b.type != BEACON_AWS && b.type != BEACON_AWS_WARNING) || b.section < 0 ||
+                static_cast<size_t>(b.section) >= r_.sections.size())
+                continue;
+            const double signal = r_.sections[static_cast<size_t>(b.section)].atM;
+            if (b.atM <= signal && signal - b.atM <= AWS_FARTHEST_M)
+                magnet[static_cast<size_t>(b.section)] = true;
+        }
         for (const RouteSection& s : r_.sections) {
             if (s.index == 0 || std::all_of(s.aspects.begin(), s.aspects.end(), [](int a) { return a == 0; }))
                 continue;   /* the route's start, and buffer stops, which only show danger */
-            const bool magnet = std::any_of(r_.beacons.begin(), r_.beacons.end(), [&](const RouteBeacon& b) {
-                return (b.type == BEACON_AWS || b.type == BEACON_AWS_WARNING) && b.section == s.index &&
-                       b.atM <= s.atM && s.atM - b.atM <= AWS_FARTHEST_M;
-            });
-            if (!magnet)
+            if (!magnet[static_cast<size_t>(s.index)])
                 Add(s.source, FindingCode::SignalWithoutAws,
                     "the signal at " + Place(s.atM) + " (section " + std::to_string(s.index) + ") has no AWS magnet "
                     "(44000) reporting it within " + Shortest(AWS_FARTHEST_M) + " m on its approach; British "
