@@ -88,7 +88,7 @@ bool IsElement(const std::string& name)
     static const std::unordered_set<std::string> elements = [] {
         std::unordered_set<std::string> e;
         for (const char* s : MAP_STATEMENTS)
-            e.emplace(s, std::strchr(s, '.'));
+            e.emplace(s, static_cast<size_t>(std::strchr(s, '.') - s));
         return e;
     }();
     return elements.count(name) > 0;
