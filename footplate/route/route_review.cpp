@@ -15,6 +15,8 @@
 #include "route_syntax.h"
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 namespace footplate {
 
@@ -129,17 +131,22 @@ private:
     /* A door-side beacon tells the side of the next station the train stops at. */
     void DoorSides()
     {
+        /* The farthest stop point of the stations up to each, in the route's order: the first station
+           that stops at or beyond a place is the first whose farthest reaches it, found by halving. */
+        std::vector<double> farthest;
+        double far = -std::numeric_limits<double>::infinity();
+        for (const RouteStation& s : r_.stations) {
+            const RouteStop* stop = StopPointFor(s, INT32_MAX);
+            if (s.stops && stop)
+                far = std::max(far, stop->atM);
+            farthest.push_back(far);
+        }
         for (const RouteBeacon& b : r_.beacons) {
             if (b.type != BEACON_DOOR_SIDE)
                 continue;
-            const RouteStation* next = nullptr;
-            for (const RouteStation& s : r_.stations) {
-                const RouteStop* stop = StopPointFor(s, INT32_MAX);
-                if (s.stops && stop && stop->atM >= b.atM) {
-                    next = &s;
-                    break;
-                }
-            }
+            const auto first = std::lower_bound(farthest.begin(), farthest.end(), b.atM);
+            const RouteStation* next =
+                first == farthest.end() ? nullptr : &r_.stations[static_cast<size_t>(first - farthest.begin())];
             if (next && next->doors != b.data)
                 Add(b.source, FindingCode::DoorSide,
                     Name(b) + " says the doors open " + Side(b.data) + ", but at " + QuoteEscaped(next->name) +
