@@ -35,8 +35,11 @@
 **                  a thousand empty values each; footplate check, plain and
 **                  --json, of 32 MiB of one key set again on every line and
 **                  of 32 MiB of lines of 999 characters that match no key,
-**                  with its peak memory; and footplate run of a
-**                  minute with 10,000 and with 100,000 driver entries at_s
+**                  with its peak memory; footplate route of a fan-out of
+**                  17 files each including the next twice and of a 60 MiB
+**                  CSV file included four times, which it must refuse, with
+**                  its peak memory; and footplate run of a minute with
+**                  10,000 and with 100,000 driver entries at_s
 **   route frames   footplate run of 10,000 frames with the automatic driver
 **                  from Ashby, over the example route and over the same route
 **                  lengthened to 20,000 sections (with a station every 10 km
@@ -316,7 +319,9 @@ private:
 };
 
 /* What each registered benchmark measures, for the table. */
-enum class Measure { Steady, Worst, Initialize, Hour, HourTraced, HourAlone, Check, FolderCheck, Entries, Route, RouteFrames };
+enum class Measure {
+    Steady, Worst, Initialize, Hour, HourTraced, HourAlone, Check, FolderCheck, Entries, Route, RouteFrames, HostileRoute
+};
 
 struct Entry {
     Measure     measure;
@@ -405,7 +410,8 @@ std::string HourScenario(const fs::path& config, const DriverKeys& keys)
 
 /* Runs a program with its output thrown away; its exit status, or -1. */
 /* Runs a program with its output thrown away and returns its exit status, or -1. */
-int RunProgram(const std::vector<std::string>& args)
+/* Runs a program to its end, its output (and with quiet its messages) thrown away: its exit status, or -1. */
+int RunProgram(const std::vector<std::string>& args, bool quiet = false)
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -414,6 +420,8 @@ int RunProgram(const std::vector<std::string>& args)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (quiet)
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid;
     int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -531,44 +539,109 @@ void OpenBveFrames(benchmark::State& s, const fs::path& bench, const fs::path& a
     }
 }
 
-/* The least peak memory of each check, KiB, by the name of its configuration. */
-std::map<std::string, long>& CheckPeaks()
+/* The least peak memory of each check and hostile route, KiB, by the name of its input. */
+std::map<std::string, long>& Peaks()
 {
     static std::map<std::string, long> peaks;
     return peaks;
 }
 
-/* footplate check of a configuration, as a program is run; with json, check --json. */
-void Checks(benchmark::State& s, const fs::path& program, bool json, const Plugin&, const Config& config)
+/* line again and again, up to bytes. */
+std::string LinesTo(const std::string& line, size_t bytes)
+{
+    std::string text;
+    text.reserve(bytes);
+    while (text.size() + line.size() <= bytes)
+        text += line;
+    return text;
+}
+
+/* Runs footplate with args on the files given (name and bytes), written to a folder of their own,
+   as a program is run, and keeps its least peak memory under name. Each run must end with the
+   exit status expected; "FOLDER/" in an argument is that folder. */
+void PeakRuns(benchmark::State& s, const fs::path& program, const std::string& name,
+              const std::vector<std::pair<std::string, std::string>>& files, std::vector<std::string> args,
+              std::initializer_list<int> expected, const char* failure)
 {
     if (!fs::exists("/usr/bin/time")) {
         s.SkipWithError("/usr/bin/time is missing (scripts/setup.sh installs it)");
         return;
     }
-    char folderName[] = "/tmp/footplate-check-XXXXXX";
+    char folderName[] = "/tmp/footplate-peak-XXXXXX";
     if (mkdtemp(folderName) == nullptr) {
-        s.SkipWithError("cannot make a folder for the configuration");
+        s.SkipWithError("cannot make a folder for the input");
         return;
     }
-    const fs::path file = fs::path(folderName) / "ATS.cfg";
-    std::ofstream(file, std::ios::binary) << config.bytes;
+    const fs::path folder(folderName);
+    for (const auto& [file, bytes] : files)
+        std::ofstream(folder / file, std::ios::binary) << bytes;
+    for (std::string& a : args)
+        if (a.rfind("FOLDER/", 0) == 0)
+            a = (folder / a.substr(7)).string();
     /* The peak memory as GNU time gives it: a child of this large program would count its pages too. */
-    const fs::path peakFile = fs::path(folderName) / "peak";
-    std::vector<std::string> args{"/usr/bin/time", "-f", "%M", "-o", peakFile.string(), program.string(), "check",
-                                  file.string()};
-    if (json)
-        args.push_back("--json");
+    const fs::path peakFile = folder / "peak";
+    args.insert(args.begin(), {"/usr/bin/time", "-f", "%M", "-o", peakFile.string(), program.string()});
     for (auto _ : s) {
-        if (int status = RunProgram(args); status != 0 && status != 1) {
-            s.SkipWithError("footplate check could not read the file");
+        const int status = RunProgram(args, true);
+        if (std::find(expected.begin(), expected.end(), status) == expected.end()) {
+            s.SkipWithError(failure);
             break;
         }
-        const long peak = std::atol(ReadFile(peakFile).c_str());
-        auto [least, first] = CheckPeaks().emplace(config.name, peak);
+        /* GNU time writes the figure last, after a line on the exit status when it is not 0. */
+        std::string written = ReadFile(peakFile);
+        while (!written.empty() && written.back() == '\n')
+            written.pop_back();
+        const size_t lastLine = written.rfind('\n');
+        const long peak = std::atol(written.c_str() + (lastLine == std::string::npos ? 0 : lastLine + 1));
+        auto [least, first] = Peaks().emplace(name, peak);
         least->second = first ? peak : std::min(least->second, peak);
     }
     std::error_code ec;
-    fs::remove_all(folderName, ec);
+    fs::remove_all(folder, ec);
+}
+
+/* footplate check of a configuration, as a program is run; with json, check --json. */
+void Checks(benchmark::State& s, const fs::path& program, bool json, const Plugin&, const Config& config)
+{
+    std::vector<std::string> args{"check", "FOLDER/ATS.cfg"};
+    if (json)
+        args.push_back("--json");
+    PeakRuns(s, program, config.name, {{"ATS.cfg", config.bytes}}, args, {0, 1},
+             "footplate check could not read the file");
+}
+
+/* The hostile routes: a fan-out of includes, each file including the next twice
+   (2^16 expansions of 4 KiB of text), and a CSV file of 60 MiB included four times.
+   footplate route must refuse each at the include that passes its bounds, early and
+   in bounded memory. */
+const int FAN_OUT_FILES = 17;
+const size_t LARGE_INCLUDE_BYTES = 60 << 20;
+const char FAN_OUT_NAME[] = "include fan-out";
+const char LARGE_INCLUDES_NAME[] = "60 MiB included 4 times";
+
+std::vector<std::pair<std::string, std::string>> HostileRouteFiles(const std::string& name)
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    if (name == FAN_OUT_NAME) {
+        for (int i = 0; i + 1 < FAN_OUT_FILES; ++i) {
+            const std::string next = "$Include(f" + std::to_string(i + 1) + ".csv)\n";
+            files.push_back({"f" + std::to_string(i) + ".csv", next + next});
+        }
+        files.push_back({"f" + std::to_string(FAN_OUT_FILES - 1) + ".csv", "With Track\n100, .Beacon 44000;0;0;0\n"});
+    } else {
+        files.push_back({"large.csv", "With Track\n" + LinesTo("100, .Beacon 20;0;0;1, .Rail 1;2;3, .FreeObj 0;1;2;3;4\n",
+                                                               LARGE_INCLUDE_BYTES - 11)});
+        const std::string include = "$Include(large.csv)\n";
+        files.push_back({"f0.csv", include + include + include + include});
+    }
+    return files;
+}
+
+/* footplate route of a hostile route, as a program is run: it must refuse the route (exit 2). */
+void HostileRoutes(benchmark::State& s, const fs::path& program, const Plugin&, const Config& config)
+{
+    PeakRuns(s, program, config.name, HostileRouteFiles(config.name), {"route", "FOLDER/f0.csv"}, {2},
+             "footplate route did not refuse the route");
 }
 
 /* footplate check of an example train folder, as a program is run: a copy of
@@ -760,7 +833,8 @@ std::string BenchmarkName(Measure m, const std::string& plugin, const std::strin
                        : m == Measure::FolderCheck ? "check/folder"
                        : m == Measure::Entries    ? "entries"
                        : m == Measure::Route      ? "route"
-                                                  : "route-frames";
+                       : m == Measure::RouteFrames ? "route-frames"
+                                                  : "route-hostile";
     return std::string(kind) + "/" + plugin + "/" + config;
 }
 
@@ -795,14 +869,6 @@ const size_t CHECK_HOSTILE_BYTES = 32 << 20;
 const char REPEATED_NAME[] = "repeated key 32 MiB";
 const char LONG_LINES_NAME[] = "stray lines 32 MiB";
 
-std::string LinesTo(const std::string& line, size_t bytes)
-{
-    std::string text;
-    text.reserve(bytes);
-    while (text.size() + line.size() <= bytes)
-        text += line;
-    return text;
-}
 
 /* The checks the table shows, in its order: each file, then with --json. */
 const std::vector<std::string>& CheckNames()
@@ -1004,12 +1070,18 @@ void PrintTable(const std::vector<Plugin>& plugins, const std::vector<Config>& f
             checks.push_back(check);
     const Entry* few = Find(Measure::Entries, "ours", std::to_string(FEW_ENTRIES));
     const Entry* many = Find(Measure::Entries, "ours", std::to_string(MANY_ENTRIES));
-    if (checks.empty() && few == nullptr && many == nullptr)
+    const bool routes = Find(Measure::HostileRoute, "ours", FAN_OUT_NAME) != nullptr ||
+                        Find(Measure::HostileRoute, "ours", LARGE_INCLUDES_NAME) != nullptr;
+    if (checks.empty() && !routes && few == nullptr && many == nullptr)
         return;
     std::printf("\n%-40s %10s %10s %10s\n", "hostile input", "ms", "x first", "peak MiB");
     for (const Entry* check : checks)
         std::printf("%-40s %10.1f %10s %10.1f\n", ("check " + check->config).c_str(), check->perFrame / 1e3,
-                    "", CheckPeaks()[check->config] / 1024.0);
+                    "", Peaks()[check->config] / 1024.0);
+    for (const char* name : {FAN_OUT_NAME, LARGE_INCLUDES_NAME})
+        if (const Entry* e = Find(Measure::HostileRoute, "ours", name))
+            std::printf("%-40s %10.1f %10s %10.1f\n", ("route, " + e->config).c_str(), e->perFrame / 1e3, "",
+                        Peaks()[e->config] / 1024.0);
     for (const Entry* e : {few, many})
         if (e != nullptr) {
             std::printf("%-40s %10.1f", ("footplate run, " + e->config + " driver entries").c_str(), e->perFrame / 1e3);
@@ -1116,6 +1188,10 @@ int main(int argc, char** argv)
                          Checks, program, json)
                     ->UseRealTime()
                     ->Unit(benchmark::kMillisecond);
+        for (const char* name : {FAN_OUT_NAME, LARGE_INCLUDES_NAME})
+            Register(Measure::HostileRoute, plugins[1], Config{name, true, "", {}}, HostileRoutes, program)
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond);
         for (const char* train : {"examples/emu", "examples/dmu", "examples/steam"})
             Register(Measure::FolderCheck, plugins[1], Config{train, true, "", {}}, FolderChecks, program)
                 ->UseRealTime()

@@ -11,6 +11,8 @@
 #include "confload.h"
 #include "findings.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -40,6 +42,13 @@ CheckResult CheckConfig(const std::filesystem::path& file);
 std::string FormatDiagnostics(const std::string& file, const CheckResult& result);
 std::string FormatJson(const std::string& file, const CheckResult& result);
 std::string FormatValues(const std::string& file, const CheckResult& result);
+
+/* The parts of those reports a train folder's check shares: one finding's line
+   ("PLACE:LINE: severity: message [code]"), the closing count ("PLACE: 1 error, 2
+   warnings"), and one finding's JSON fields (line, severity, message, code) added to entry. */
+std::string DiagnosticLine(const std::string& place, const Diagnostic& d);
+std::string CountLine(const std::string& place, int errors, int warnings);
+void AddDiagnosticJson(nlohmann::ordered_json& entry, const Diagnostic& d);
 
 /* Leaves out the findings of the given codes, with their notes: the author has seen them and means it. */
 void IgnoreCodes(CheckResult& result, const std::vector<std::string>& codes);

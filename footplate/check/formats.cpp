@@ -13,22 +13,38 @@
 
 namespace footplate {
 
+std::string DiagnosticLine(const std::string& place, const Diagnostic& d)
+{
+    std::string line = place;
+    if (d.line > 0)
+        line += ':' + std::to_string(d.line);
+    line += ": " + d.severity + ": " + d.message;
+    if (!d.code.empty())
+        line += " [" + d.code + ']';
+    return line + '\n';
+}
+
+std::string CountLine(const std::string& place, int errors, int warnings)
+{
+    return place + ": " + std::to_string(errors) + (errors == 1 ? " error, " : " errors, ") + std::to_string(warnings) +
+           (warnings == 1 ? " warning\n" : " warnings\n");
+}
+
+void AddDiagnosticJson(nlohmann::ordered_json& entry, const Diagnostic& d)
+{
+    entry["line"] = d.line > 0 ? nlohmann::ordered_json(d.line) : nlohmann::ordered_json(nullptr);
+    entry["severity"] = d.severity;
+    entry["message"] = d.message;
+    if (!d.code.empty())
+        entry["code"] = d.code;
+}
+
 std::string FormatDiagnostics(const std::string& file, const CheckResult& result)
 {
-    std::ostringstream out;
-    for (const Diagnostic& d : result.diagnostics) {
-        out << file;
-        if (d.line > 0)
-            out << ':' << d.line;
-        out << ": " << d.severity << ": " << d.message;
-        if (!d.code.empty())
-            out << " [" << d.code << ']';
-        out << '\n';
-    }
-    int errors = result.Errors(), warnings = result.Warnings();
-    out << file << ": " << errors << (errors == 1 ? " error, " : " errors, ") << warnings
-        << (warnings == 1 ? " warning\n" : " warnings\n");
-    return out.str();
+    std::string out;
+    for (const Diagnostic& d : result.diagnostics)
+        out += DiagnosticLine(file, d);
+    return out + CountLine(file, result.Errors(), result.Warnings());
 }
 
 std::string FormatJson(const std::string& file, const CheckResult& result)
@@ -38,11 +54,7 @@ std::string FormatJson(const std::string& file, const CheckResult& result)
     doc["diagnostics"] = nlohmann::ordered_json::array();
     for (const Diagnostic& d : result.diagnostics) {
         nlohmann::ordered_json entry;
-        entry["line"] = d.line > 0 ? nlohmann::ordered_json(d.line) : nlohmann::ordered_json(nullptr);
-        entry["severity"] = d.severity;
-        entry["message"] = d.message;
-        if (!d.code.empty())
-            entry["code"] = d.code;
+        AddDiagnosticJson(entry, d);
         if (d.more > 0)
             entry["more"] = d.more;
         doc["diagnostics"].push_back(entry);

@@ -15,9 +15,10 @@
 ** The commands that concern a plug-in are evaluated and handed to the builder
 ** at the current distance: Beacon.Put, Section.Begin (and its older name
 ** BeginNew), Station[key].Put with the station list of Station.Load, and
-** every SpeedLimit statement. Every other statement is read past unevaluated,
-** but for Signal.Load and Signal[key].Put, which decide whether the
-** simulator can load the map at all.
+** every SpeedLimit statement. Every other statement of the grammar is read
+** past unevaluated, but for Signal.Load and Signal[key].Put, which decide
+** whether the simulator can load the map at all; one the grammar does not
+** have is read past with a finding, as the simulator reads past it.
 **
 ** As the simulator reads a map: an undefined variable is 0, an argument left
 ** out or of the wrong kind is 0, a statement with more than it takes keeps
@@ -42,6 +43,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <unordered_set>
 
 namespace footplate {
 
@@ -57,6 +59,47 @@ const char* const MAP_VERSIONS[] = {"1.00", "2.00", "2.01", "2.02"};
 constexpr double STATION_LENGTH_M = 200;
 /* The shortest stand the simulator gives a BVE 5 station, and the one it gives when the list has none, s. */
 constexpr double SHORTEST_STAND_S = 5, DEFAULT_STAND_S = 15;
+
+/* Every statement of the map grammar, its element first, keys left out ("track.cant.begin" is
+   Track[key].Cant.Begin). A statement of another element or function is read past. */
+const char* const MAP_STATEMENTS[] = {
+    "curve.setgauge", "curve.gauge", "curve.setcenter", "curve.setfunction", "curve.begintransition", "curve.begin",
+    "curve.begincircular", "curve.end", "curve.interpolate", "curve.change", "gradient.begintransition",
+    "gradient.begin", "gradient.beginconst", "gradient.end", "gradient.interpolate", "track.x.interpolate",
+    "track.y.interpolate", "track.position", "track.cant.setgauge", "track.cant.setcenter", "track.cant.setfunction",
+    "track.cant.begintransition", "track.cant.begin", "track.cant.end", "track.cant.interpolate", "track.gauge",
+    "structure.load", "structure.put", "structure.put0", "structure.putbetween", "repeater.begin", "repeater.begin0",
+    "repeater.end", "background.change", "station.load", "station.put", "section.begin", "section.beginnew",
+    "section.setspeedlimit", "signal.speedlimit", "signal.load", "signal.put", "beacon.put", "speedlimit.begin",
+    "speedlimit.end", "speedlimit.setsignal", "pretrain.pass", "light.ambient", "light.diffuse", "light.direction",
+    "fog.interpolate", "fog.set", "drawdistance.change", "cabilluminance.interpolate", "cabilluminance.set",
+    "irregularity.change", "adhesion.change", "sound.load", "sound.play", "sound3d.load", "sound3d.put",
+    "rollingnoise.change", "flangenoise.change", "jointnoise.play", "train.add", "train.load", "train.enable",
+    "train.stop", "train.settrack", "legacy.fog", "legacy.curve", "legacy.pitch", "legacy.turn", "gauge.set",
+};
+
+/* The functions that may begin an expression, and so a statement. */
+const char* const STATEMENT_FUNCTIONS[] = {"abs", "atan2", "ceil", "cos", "exp", "floor", "log", "pow", "rand",
+                                           "sin", "sqrt"};
+
+/* Whether name is a map element: the first word of a statement. */
+bool IsElement(const std::string& name)
+{
+    static const std::unordered_set<std::string> elements = [] {
+        std::unordered_set<std::string> e;
+        for (const char* s : MAP_STATEMENTS)
+            e.emplace(s, static_cast<size_t>(std::strchr(s, '.') - s));
+        return e;
+    }();
+    return elements.count(name) > 0;
+}
+
+/* Whether name is a statement of the grammar ("curve.begin"). */
+bool IsMapStatement(const std::string& name)
+{
+    static const std::unordered_set<std::string> statements(std::begin(MAP_STATEMENTS), std::end(MAP_STATEMENTS));
+    return statements.count(name) > 0;
+}
 
 enum class Token { Number, Text, Name, Variable, Punct, End };
 
@@ -272,6 +315,21 @@ private:
             variables_[first.text] = v;
             return;
         }
+        if (first.kind == Token::Name && !CanBeginStatement(first)) {
+            /* An element the simulator does not know: it passes over the tokens up to the first
+               that can begin a statement, and reads from there to the ";" as one. */
+            size_t next = begin + 1;
+            while (next < end && !CanBeginStatement(tokens[next]))
+                ++next;
+            b_.Finding(file, first.line, FindingCode::UnknownStatement,
+                       QuoteEscaped(first.text) + " is not a map element; the simulator reads past " +
+                           (next < end ? "it up to " + QuoteEscaped((tokens[next].kind == Token::Variable ? "$" : "") + tokens[next].text) +
+                                                 " and reads the rest as a statement"
+                                       : "the statement"));
+            if (next < end)
+                Statement(file, tokens, next, end);
+            return;
+        }
         const bool command = first.kind == Token::Name && end > begin + 1 &&
                              (IsPunct(tokens[begin + 1], ".") || IsPunct(tokens[begin + 1], "["));
         if (!command) {
@@ -289,6 +347,23 @@ private:
             return;
         }
         Command(file, tokens, begin, end);
+    }
+
+    /* A token a statement can begin with: a keyword, a value, or a mark that begins an expression. */
+    static bool CanBeginStatement(const Tok& t)
+    {
+        switch (t.kind) {
+        case Token::Number:
+        case Token::Text:
+        case Token::Variable: return true;
+        case Token::Punct: return t.text == "(" || t.text == "+" || t.text == "-";
+        case Token::Name:
+            return t.text == "include" || t.text == "distance" || IsElement(t.text) ||
+                   std::find(std::begin(STATEMENT_FUNCTIONS), std::end(STATEMENT_FUNCTIONS), t.text) !=
+                       std::end(STATEMENT_FUNCTIONS);
+        case Token::End: break;
+        }
+        return false;
     }
 
     /* A value a place, speed or count is taken from must be finite. */
@@ -387,6 +462,15 @@ private:
         std::optional<size_t> keyAt;
         const size_t i = CommandName(tokens, begin, end, name, keyAt);
         const int line = tokens[begin].line;
+        if (name.rfind("track.", 0) == 0 && !keyAt)
+            throw Dropped{FindingCode::RestOfFileLost, "Track with no [key]: the simulator reads nothing after this in "
+                          "the file"};
+        if (!IsMapStatement(name)) {
+            b_.Finding(file, line, FindingCode::UnknownStatement,
+                       QuoteEscaped(name.substr(name.find('.') + 1)) + " is not a function of " +
+                           QuoteEscaped(tokens[begin].text) + "; the simulator reads past the statement");
+            return;
+        }
         if (name == "signal.load") {
             signalLoad_ = true;
             return;

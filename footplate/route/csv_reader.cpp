@@ -30,10 +30,11 @@
 #include "readers.h"
 
 #include "common/files.h"
+#include "common/numbers.h"
 #include "common/text.h"
 #include "route_file.h"
-#include "common/numbers.h"
 #include "route_syntax.h"
+#include "route_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -212,28 +213,6 @@ bool ParseTime(std::string_view text, double& seconds)
     ParseNumber(digits.substr(2, 2) + "." + (digits.size() > 4 ? digits.substr(4) : "0"), secs);
     seconds += minutes * 60 + secs;
     return true;
-}
-
-/* A code point as UTF-8. */
-std::string Utf8Of(int32_t c)
-{
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
 }
 
 class CsvReader {
@@ -520,7 +499,7 @@ private:
                     failed_ = true;
                     return false;
                 }
-                value = Utf8Of(c);
+                AppendUtf8(value, static_cast<uint32_t>(c));
             } else if (rnd) {
                 if (!Random(argument, file, line, value))
                     return false;
@@ -1138,7 +1117,8 @@ private:
         b_.Section(at, e.file, e.line, std::move(aspects), valueBased);
     }
 
-    /* Track.Signal Type; ...: a section with the aspects of a built-in signal. */
+    /* Track.Signal Type; ...: a value-based section with the aspects of a built-in signal, as the
+       simulator makes it: it shows the least of its aspects above the one of the section ahead. */
     void ReadSignal(const Parsed& p, const std::vector<std::string>& args, const Expression& e, double at)
     {
         int32_t type = DEFAULT_SIGNAL_TYPE;
@@ -1162,7 +1142,7 @@ private:
         double x = 0;
         if (!Number(args, 2, p, e, "X offset", 0, false, x))
             return;
-        b_.Section(at, e.file, e.line, known->aspects, false, x == 0);
+        b_.Section(at, e.file, e.line, known->aspects, true, x == 0);
     }
 
     bool Tolerance(const std::vector<std::string>& args, size_t i, const Parsed& p, const Expression& e,

@@ -48,6 +48,7 @@ enum class FindingCode {
     NegativeDistance,       /* RT211 */
     StationListMissing,     /* RT212 */
     SpeedLimitQuirk,        /* RT213 */
+    UnknownStatement,       /* RT214 */
     /* Files and text */
     EncodingUsed,           /* RT301 */
     LetterCase,             /* RT302 */
@@ -83,7 +84,8 @@ inline const FindingKind FINDING_KINDS[] = {
     {FindingCode::UnknownStation, "RT207", true},      {FindingCode::StationRowSkipped, "RT208", false},
     {FindingCode::StationListField, "RT209", true},    {FindingCode::MapVersion, "RT210", false},
     {FindingCode::NegativeDistance, "RT211", true},    {FindingCode::StationListMissing, "RT212", true},
-    {FindingCode::SpeedLimitQuirk, "RT213", false},    {FindingCode::EncodingUsed, "RT301", false},
+    {FindingCode::SpeedLimitQuirk, "RT213", false},    {FindingCode::UnknownStatement, "RT214", true},
+    {FindingCode::EncodingUsed, "RT301", false},
     {FindingCode::LetterCase, "RT302", false},         {FindingCode::IncludeEncoding, "RT303", false},
     {FindingCode::BeaconData, "RT401", true},          {FindingCode::BeaconWithoutSignal, "RT402", true},
     {FindingCode::SignalWithoutAws, "RT403", true},    {FindingCode::TrainStopNotAtSignal, "RT404", true},

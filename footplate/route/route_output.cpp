@@ -68,7 +68,7 @@ std::string SectionText(int section)
 
 } // namespace
 
-const char* BeaconTypeName(int32_t type)
+const char* ReadBeaconName(int32_t type)
 {
     for (const BeaconType& b : BEACON_TYPES)
         if (b.type == type)
@@ -91,7 +91,7 @@ std::string RouteListing(const Route& route)
         lines.push_back({s.atM, s.source.order, t + (s.valueBased ? "  value-based" : "") + Where(s.source)});
     }
     for (const RouteBeacon& b : route.beacons) {
-        const char* name = BeaconTypeName(b.type);
+        const char* name = ReadBeaconName(b.type);
         std::string t = "beacon " + (name ? std::string(name) + " (" + std::to_string(b.type) + ")" : std::to_string(b.type));
         t += "  section " + SectionText(b.section) + "  data " + std::to_string(b.data);
         lines.push_back({b.atM, b.source.order, t + (b.source.line == 0 ? "  (the route's rain)" : Where(b.source))});

@@ -14,8 +14,8 @@
 
 namespace footplate {
 
-/* The beacon type's name, as scenarios name it ("aws"), or null for a type the plug-in does not read. */
-const char* BeaconTypeName(int32_t type);
+/* The name of a beacon type the plug-in reads, as scenarios name it ("aws"), or null for any other type. */
+const char* ReadBeaconName(int32_t type);
 
 /* A summary line, then one line for each section, beacon, station and limit, in travel order. */
 std::string RouteListing(const Route& route);

@@ -11,9 +11,12 @@
 #include "common/numbers.h"
 #include "common/text.h"
 #include "route_findings.h"
+#include "route_output.h"
 #include "route_syntax.h"
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 namespace footplate {
 
@@ -53,9 +56,8 @@ private:
 
     static std::string Name(const RouteBeacon& b)
     {
-        for (const BeaconType& t : BEACON_TYPES)
-            if (t.type == b.type)
-                return std::string("the ") + t.name + " beacon (" + std::to_string(b.type) + ") at " + Place(b.atM);
+        if (const char* name = ReadBeaconName(b.type))
+            return std::string("the ") + name + " beacon (" + std::to_string(b.type) + ") at " + Place(b.atM);
         return "the beacon at " + Place(b.atM);
     }
 
@@ -105,14 +107,20 @@ private:
     /* Every signal that can show a caution has an AWS magnet on its approach. */
     void Approaches()
     {
+        /* The sections with a magnet on their approach, found in one pass over the beacons. */
+        std::vector<bool> magnet(r_.sections.size(), false);
+        for (const RouteBeacon& b : r_.beacons) {
+            if ((b.type != BEACON_AWS && b.type != BEACON_AWS_WARNING) || b.section < 0 ||
+                static_cast<size_t>(b.section) >= r_.sections.size())
+                continue;
+            const double signal = r_.sections[static_cast<size_t>(b.section)].atM;
+            if (b.atM <= signal && signal - b.atM <= AWS_FARTHEST_M)
+                magnet[static_cast<size_t>(b.section)] = true;
+        }
         for (const RouteSection& s : r_.sections) {
             if (s.index == 0 || std::all_of(s.aspects.begin(), s.aspects.end(), [](int a) { return a == 0; }))
                 continue;   /* the route's start, and buffer stops, which only show danger */
-            const bool magnet = std::any_of(r_.beacons.begin(), r_.beacons.end(), [&](const RouteBeacon& b) {
-                return (b.type == BEACON_AWS || b.type == BEACON_AWS_WARNING) && b.section == s.index &&
-                       b.atM <= s.atM && s.atM - b.atM <= AWS_FARTHEST_M;
-            });
-            if (!magnet)
+            if (!magnet[static_cast<size_t>(s.index)])
                 Add(s.source, FindingCode::SignalWithoutAws,
                     "the signal at " + Place(s.atM) + " (section " + std::to_string(s.index) + ") has no AWS magnet "
                     "(44000) reporting it within " + Shortest(AWS_FARTHEST_M) + " m on its approach; British "
@@ -123,17 +131,22 @@ private:
     /* A door-side beacon tells the side of the next station the train stops at. */
     void DoorSides()
     {
+        /* The farthest stop point of the stations up to each, in the route's order: the first station
+           that stops at or beyond a place is the first whose farthest reaches it, found by halving. */
+        std::vector<double> farthest;
+        double far = -std::numeric_limits<double>::infinity();
+        for (const RouteStation& s : r_.stations) {
+            const RouteStop* stop = StopPointFor(s, INT32_MAX);
+            if (s.stops && stop)
+                far = std::max(far, stop->atM);
+            farthest.push_back(far);
+        }
         for (const RouteBeacon& b : r_.beacons) {
             if (b.type != BEACON_DOOR_SIDE)
                 continue;
-            const RouteStation* next = nullptr;
-            for (const RouteStation& s : r_.stations) {
-                const RouteStop* stop = StopPointFor(s, INT32_MAX);
-                if (s.stops && stop && stop->atM >= b.atM) {
-                    next = &s;
-                    break;
-                }
-            }
+            const auto first = std::lower_bound(farthest.begin(), farthest.end(), b.atM);
+            const RouteStation* next =
+                first == farthest.end() ? nullptr : &r_.stations[static_cast<size_t>(first - farthest.begin())];
             if (next && next->doors != b.data)
                 Add(b.source, FindingCode::DoorSide,
                     Name(b) + " says the doors open " + Side(b.data) + ", but at " + QuoteEscaped(next->name) +

@@ -19,6 +19,30 @@
 
 namespace footplate {
 
+/* U+FFFD, the replacement character, as UTF-8. */
+constexpr char REPLACEMENT[] = "\xEF\xBF\xBD";
+
+void AppendUtf8(std::string& out, uint32_t c)
+{
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        out += REPLACEMENT;
+    } else if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
 namespace {
 
 /* An encoding Footplate converts: its name, the names it answers to, its
@@ -54,7 +78,6 @@ const Encoding* Find(std::string_view name)
     return nullptr;
 }
 
-constexpr char REPLACEMENT[] = "\xEF\xBF\xBD";
 
 /* The length of the character at the start of s in encoding e, by its first byte. */
 size_t CharLength(std::string_view s, const Encoding& e)
@@ -123,25 +146,7 @@ std::string FromWide(std::string_view bytes, int width, bool bigEndian)
         }
         return v;
     };
-    auto put = [&](uint32_t c) {
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            out += REPLACEMENT;
-        } else if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    };
+    auto put = [&](uint32_t c) { AppendUtf8(out, c); };
     const size_t w = static_cast<size_t>(width);
     for (size_t i = 0; i + w <= bytes.size(); i += w) {
         uint32_t c = unit(i);

@@ -11,6 +11,7 @@
 #ifndef FOOTPLATE_ROUTE_TEXT_H
 #define FOOTPLATE_ROUTE_TEXT_H
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,9 @@ std::string EncodingName(std::string_view name);
    it is valid UTF-8, else "shift_jis" when it is valid Shift-JIS that reads
    as Japanese (kana and common kanji), else "windows-1252". */
 std::string DetectEncoding(std::string_view bytes);
+
+/* A code point onto out as UTF-8; U+FFFD for one that is no character (a surrogate, or above U+10FFFF). */
+void AppendUtf8(std::string& out, uint32_t c);
 
 /* bytes (without their byte-order mark) in encoding (an EncodingName) as UTF-8. */
 std::string ToUtf8(std::string_view bytes, const std::string& encoding);

@@ -568,15 +568,8 @@ std::string FormatFolderText(const std::string& name, const FolderCheck& check)
     for (const std::string& s : check.summary)
         out << name << ": " << s << '\n';
     for (const FileFindings& f : check.files)
-        for (const Diagnostic& d : f.diagnostics) {
-            out << PathIn(name, f.file);
-            if (d.line > 0)
-                out << ':' << d.line;
-            out << ": " << d.severity << ": " << d.message;
-            if (!d.code.empty())
-                out << " [" << d.code << ']';
-            out << '\n';
-        }
+        for (const Diagnostic& d : f.diagnostics)
+            out << DiagnosticLine(PathIn(name, f.file), d);
     if (!check.sounds.empty()) {
         size_t sw = 5, fw = 4;
         for (const HeardSound& h : check.sounds)
@@ -592,9 +585,7 @@ std::string FormatFolderText(const std::string& name, const FolderCheck& check)
         for (const HeardSound& h : check.sounds)
             row(std::to_string(h.index), h.sound, h.how, h.file.empty() ? "-" : h.file, h.heard);
     }
-    int errors = check.Errors(), warnings = check.Warnings();
-    out << name << ": " << errors << (errors == 1 ? " error, " : " errors, ") << warnings
-        << (warnings == 1 ? " warning\n" : " warnings\n");
+    out << CountLine(name, check.Errors(), check.Warnings());
     return out.str();
 }
 
@@ -608,11 +599,7 @@ std::string FormatFolderJson(const std::string& name, const FolderCheck& check)
         for (const Diagnostic& d : f.diagnostics) {
             nlohmann::ordered_json entry;
             entry["file"] = PathIn(name, f.file);
-            entry["line"] = d.line > 0 ? nlohmann::ordered_json(d.line) : nlohmann::ordered_json(nullptr);
-            entry["severity"] = d.severity;
-            entry["message"] = d.message;
-            if (!d.code.empty())
-                entry["code"] = d.code;
+            AddDiagnosticJson(entry, d);
             doc["diagnostics"].push_back(entry);
         }
     doc["sounds"] = nlohmann::ordered_json::array();
