@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <system_error>
 
@@ -206,10 +207,15 @@ std::string LibraryMismatch(const LibraryKind& kind)
     default:
         break;
     }
-    if (kind.dotNet)
-        return std::string("the openBVE adapter (a .NET assembly, which only openBVE loads), not a plug-in library; ") +
-               "name the native library beside it: " + OwnNativeName(own) + " for this " +
-               (own.format == LibraryFormat::Windows ? ProgramFor(own.bits) : "footplate");
+    if (kind.dotNet) {
+        /* Formatted in place: GCC 12 warns falsely (-Warray-bounds) on building this text with std::string. */
+        char why[256];
+        std::snprintf(why, sizeof why,
+                      "the openBVE adapter (a .NET assembly, which only openBVE loads), not a plug-in library; "
+                      "name the native library beside it: %s for this %s",
+                      OwnNativeName(own), own.format == LibraryFormat::Windows ? ProgramFor(own.bits) : "footplate");
+        return why;
+    }
     if (kind.format == own.format && kind.bits == own.bits && kind.x86 == own.x86) {
         if (kind.promised > kind.size)
             return "cut short: its headers place " + std::to_string(kind.promised) + " bytes, the file holds " +
