@@ -119,6 +119,8 @@ done
 
 for dir in "$win" "$linux"; do
   example_files | while read -r f; do install -D -m 644 "$f" "$dir/$f"; done
+  # Each example train whole, as a simulator loads it: the 32-bit plug-in its ATS.cfg names beside it.
+  for train in emu dmu steam; do cp "$win/win32/ATS.dll" "$dir/examples/$train/ATS.dll"; done
   html_page docs/getting-started.md "$dir/docs/getting-started.html"
   html_page docs/trains.md "$dir/docs/trains.html"
   html_page docs/configuration.md "$dir/docs/configuration.html"

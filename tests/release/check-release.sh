@@ -59,6 +59,9 @@ openbve/ATS.dll
 openbve/ATS.x64
 openbve/ATS.lnx
 openbve/ATS.cfg"
+train_plugins="examples/dmu/ATS.dll
+examples/emu/ATS.dll
+examples/steam/ATS.dll"
 windows_files=$(sed '/^$/d' <<EOF | LC_ALL=C sort
 INSTALL.txt
 footplate.exe
@@ -75,6 +78,7 @@ docs/routes.html
 docs/openbve.html
 $openbve_files
 $examples
+$train_plugins
 EOF
 )
 linux_files=$(sed '/^$/d' <<EOF | LC_ALL=C sort
@@ -89,6 +93,7 @@ docs/routes.html
 docs/openbve.html
 $openbve_files
 $examples
+$train_plugins
 EOF
 )
 
@@ -213,6 +218,9 @@ check "footplate64.exe check win64/ATS.cfg under Wine" in_folder "$win" wine foo
 for train in emu dmu steam; do
   [ -f "$lin/examples/$train/ATS.cfg" ] &&
     check "footplate check examples/$train/ATS.cfg" in_folder "$lin" ./footplate check "examples/$train/ATS.cfg"
+  check "footplate check examples/$train: the train folder as packed checks clean" \
+    in_folder "$lin" ./footplate check --strict "examples/$train"
+  check "examples/$train/ATS.dll is the packaged 32-bit plug-in" cmp "$win/examples/$train/ATS.dll" "$win/win32/ATS.dll"
 done
 
 # The openBVE folder: each platform's library is the one its archive holds, and the
