@@ -35,6 +35,17 @@ constexpr double BRAKING_ENDS = 0.3;
 
 double KmhToMs(double kmh) { return kmh / 3.6; }
 
+/* One action of the automatic driver; a key's by its name. */
+DriverActed Auto(ActionKind action, int32_t value, const char* keyName = "")
+{
+    DriverActed a;
+    a.by = Actor::AutoDriver;
+    a.action = action;
+    a.value = value;
+    a.keyName = keyName;
+    return a;
+}
+
 } // namespace
 
 AutoDriving::AutoDriving(const Scenario& s, const Line& line) : s_(s), line_(line), lastLocationM_(s.startLocationM)
@@ -45,7 +56,7 @@ AutoDriving::AutoDriving(const Scenario& s, const Line& line) : s_(s), line_(lin
             p.key = FindKey(s.fitting, key);
             p.sound = sound;
             p.fitted = true;
-            p.keyText = std::string(key) + " (" + std::to_string(p.key) + ")";
+            p.keyName = key;
         } catch (const Error&) {
             p.fitted = false;   /* a train without it: nothing to answer */
         }
@@ -60,7 +71,7 @@ AutoDriving::AutoDriving(const Scenario& s, const Line& line) : s_(s), line_(lin
         ++nextStation_;
 }
 
-void AutoDriving::Watch(Prompt& p, bool ignored, const DriverView& v, std::vector<AutoAction>& out)
+void AutoDriving::Watch(Prompt& p, bool ignored, const DriverView& v, std::vector<DriverActed>& out)
 {
     if (!p.fitted)
         return;
@@ -72,7 +83,7 @@ void AutoDriving::Watch(Prompt& p, bool ignored, const DriverView& v, std::vecto
     p.was = shows;
     if (v.nowMs >= p.answerAt) {
         p.answerAt = INT64_MAX;
-        out.push_back({ActionKind::Press, p.key, "driver press " + p.keyText + " (auto)"});
+        out.push_back(Auto(ActionKind::Press, p.key, p.keyName));
     }
 }
 
@@ -95,23 +106,20 @@ int32_t AutoDriving::NotchFor(double rateKmhS) const
     return static_cast<int32_t>(std::clamp(notch, 1.0, static_cast<double>(s_.brakeNotches)));
 }
 
-void AutoDriving::Handles(int32_t brake, int32_t power, const DriverView& v, std::vector<AutoAction>& out)
+void AutoDriving::Handles(int32_t brake, int32_t power, const DriverView& v, std::vector<DriverActed>& out)
 {
-    auto move = [&](ActionKind kind, int32_t value, const char* name) {
-        out.push_back({kind, value, std::string("driver ") + name + " " + std::to_string(value) + " (auto)"});
-    };
     /* Power off before the brake goes on, the brake off before power. */
     if (power < v.power)
-        move(ActionKind::Power, power, "power");
+        out.push_back(Auto(ActionKind::Power, power));
     if (brake != v.brake)
-        move(ActionKind::Brake, brake, "brake");
+        out.push_back(Auto(ActionKind::Brake, brake));
     if (power > v.power) {
         /* Taking power from off, the driver acknowledges the vigilance device first: a device whose cycle
            is shorter at higher notches would otherwise count the time already run against the shorter
            cycle and brake at once. */
         if (v.power == 0 && vigilance_.fitted && !ignoreVigilance_)
-            out.push_back({ActionKind::Press, vigilance_.key, "driver press " + vigilance_.keyText + " (auto)"});
-        move(ActionKind::Power, power, "power");
+            out.push_back(Auto(ActionKind::Press, vigilance_.key, vigilance_.keyName));
+        out.push_back(Auto(ActionKind::Power, power));
     }
 }
 
@@ -124,9 +132,9 @@ double RateToSlow(double speedKmh, double kmh, double dM)
     return (KmhToMs(speedKmh) * KmhToMs(speedKmh) - KmhToMs(kmh) * KmhToMs(kmh)) / (2 * dM) * 3.6;
 }
 
-std::vector<AutoAction> AutoDriving::Decide(const DriverView& v)
+std::vector<DriverActed> AutoDriving::Decide(const DriverView& v)
 {
-    std::vector<AutoAction> out;
+    std::vector<DriverActed> out;
     Watch(aws_, ignoreAws_, v, out);
     Watch(vigilance_, ignoreVigilance_, v, out);
     if (!passedAtDanger_ && v.locationM > lastLocationM_) {
@@ -152,18 +160,18 @@ std::vector<AutoAction> AutoDriving::Decide(const DriverView& v)
     return out;
 }
 
-void AutoDriving::StartUp(const DriverView& v, std::vector<AutoAction>& out)
+void AutoDriving::StartUp(const DriverView& v, std::vector<DriverActed>& out)
 {
     /* The driver takes the reverser forward, then drives. */
     if (v.nowMs >= s_.autoDriver.reactionMs) {
         if (v.reverser != 1)
-            out.push_back({ActionKind::Reverser, 1, "driver reverser 1 (auto)"});
+            out.push_back(Auto(ActionKind::Reverser, 1));
         phase_ = Phase::Running;
     }
 }
 
 /* At a station: the doors opened, closed when due, and the train away at the departure time. */
-void AutoDriving::Stand(const DriverView& v, std::vector<AutoAction>& out)
+void AutoDriving::Stand(const DriverView& v, std::vector<DriverActed>& out)
 {
     const AutoDriver& cfg = s_.autoDriver;
     const RouteStation& station = *line_.stations()[standing_].station;
@@ -172,11 +180,13 @@ void AutoDriving::Stand(const DriverView& v, std::vector<AutoAction>& out)
         doorsAt_ = INT64_MAX;
         if (!doorsOpen_) {
             doorsOpen_ = true;
-            const char* side = station.doors == DOORS_LEFT ? "left" : station.doors == DOORS_RIGHT ? "right" : "both";
-            out.push_back({ActionKind::Doors, 1, std::string("driver doors open (") + side + ", auto)"});
+            DriverActed open = Auto(ActionKind::Doors, 1);
+            open.sideShown = true;
+            open.doorsSide = station.doors;
+            out.push_back(open);
         } else {
             doorsOpen_ = false;
-            out.push_back({ActionKind::Doors, 0, "driver doors close (auto)"});
+            out.push_back(Auto(ActionKind::Doors, 0));
             departAt_ = v.nowMs + cfg.reactionMs;
         }
     }
@@ -195,7 +205,7 @@ void AutoDriving::Stand(const DriverView& v, std::vector<AutoAction>& out)
 }
 
 /* Come to stand at the next station's stop point: the stand begins. Passes over the stations behind. */
-bool AutoDriving::Arrived(const DriverView& v, std::vector<AutoAction>& out)
+bool AutoDriving::Arrived(const DriverView& v, std::vector<DriverActed>& out)
 {
     const std::vector<StationState>& stations = line_.stations();
     while (nextStation_ < stations.size()) {
@@ -223,7 +233,7 @@ bool AutoDriving::Arrived(const DriverView& v, std::vector<AutoAction>& out)
 }
 
 /* On the move: braking for what lies ahead, else power to the line speed. */
-void AutoDriving::Drive(const DriverView& v, std::vector<AutoAction>& out)
+void AutoDriving::Drive(const DriverView& v, std::vector<DriverActed>& out)
 {
     const AutoDriver& cfg = s_.autoDriver;
     const std::vector<StationState>& stations = line_.stations();

@@ -20,13 +20,14 @@
 **     (the vigilance lamp) after its reaction time, unless told to ignore it.
 **
 ** It never moves a handle the plug-in does not need moved: each Decide
-** returns only the actions that change something, for the run to apply and
-** log as the scripted driver's.
+** returns only the actions that change something, for the run to apply as
+** the scripted driver's.
 */
 #ifndef FOOTPLATE_AUTO_DRIVER_H
 #define FOOTPLATE_AUTO_DRIVER_H
 
 #include "atsplugin.h"
+#include "events.h"
 #include "line.h"
 #include "scenario.h"
 
@@ -35,13 +36,6 @@
 #include <vector>
 
 namespace footplate {
-
-/* One thing the automatic driver does in a frame. */
-struct AutoAction {
-    ActionKind  kind;      /* Power, Brake, Reverser, Press (down now, up at the next frame) or Doors */
-    int32_t     value;
-    std::string text;      /* as the log shows it: "driver power 4 (auto)" */
-};
 
 /* What the driver sees in a frame, before the frame's Elapse. */
 struct DriverView {
@@ -58,8 +52,9 @@ class AutoDriving {
 public:
     AutoDriving(const Scenario& s, const Line& line);
 
-    /* The actions of this frame, in the order to apply them. */
-    std::vector<AutoAction> Decide(const DriverView& v);
+    /* The actions of this frame, in the order to apply them: Power, Brake, Reverser, Press (down now, up at
+       the next frame) or Doors, each by Actor::AutoDriver. */
+    std::vector<DriverActed> Decide(const DriverView& v);
     /* From now on the driver misses AWS warnings (IGNORE_AWS) or vigilance prompts (IGNORE_VIGILANCE). */
     void Ignore(int32_t what) { (what == IGNORE_AWS ? ignoreAws_ : ignoreVigilance_) = true; }
 
@@ -70,19 +65,19 @@ private:
         bool    sound = false;
         int     index = 0;
         int32_t key = 0;
-        std::string keyText;
+        const char* keyName = "";
         bool    was = false;        /* it showed at the last frame */
         int64_t answerAt = INT64_MAX;
     };
-    void Watch(Prompt& p, bool ignored, const DriverView& v, std::vector<AutoAction>& out);
-    void StartUp(const DriverView& v, std::vector<AutoAction>& out);
-    void Stand(const DriverView& v, std::vector<AutoAction>& out);
-    bool Arrived(const DriverView& v, std::vector<AutoAction>& out);
-    void Drive(const DriverView& v, std::vector<AutoAction>& out);
+    void Watch(Prompt& p, bool ignored, const DriverView& v, std::vector<DriverActed>& out);
+    void StartUp(const DriverView& v, std::vector<DriverActed>& out);
+    void Stand(const DriverView& v, std::vector<DriverActed>& out);
+    bool Arrived(const DriverView& v, std::vector<DriverActed>& out);
+    void Drive(const DriverView& v, std::vector<DriverActed>& out);
     double PlanRate() const;        /* km/h per s the driver plans to brake at */
     double FullServiceRate() const; /* km/h per s at the full service brake */
     int32_t NotchFor(double rateKmhS) const;
-    void Handles(int32_t brake, int32_t power, const DriverView& v, std::vector<AutoAction>& out);
+    void Handles(int32_t brake, int32_t power, const DriverView& v, std::vector<DriverActed>& out);
 
     const Scenario& s_;
     const Line& line_;

@@ -11,13 +11,9 @@
 namespace footplate {
 
 Checks::Checks(const Scenario& s, bool withCauses, Send send)
-    : s_(s), withCauses_(withCauses), send_(std::move(send)), done_(s.expect.size(), 0), seenStanding_(s.expect.size())
+    : s_(s), withCauses_(withCauses), send_(std::move(send)), done_(s.expect.size(), 0), seenStanding_(s.expect.size()),
+      timeOrPlace_(s.expect), dueNow_(s.expect.size(), 0)
 {
-    for (size_t i = 0; i < s.expect.size(); ++i)
-        if (s.expect[i].trigger == Trigger::AtPlace)
-            places_.push_back(i);
-    std::stable_sort(places_.begin(), places_.end(),
-                     [&](size_t a, size_t b) { return s.expect[a].atM < s.expect[b].atM; });
 }
 
 void Checks::Fail(const Expectation& x, double timeS, const std::string& seen)
@@ -34,18 +30,17 @@ void Checks::Fail(const Expectation& x, double timeS, const std::string& seen)
 void Checks::Check(const FrameState& f, int64_t nowMs, double fromM, double toM, const std::vector<size_t>& standing,
                    const std::vector<size_t>& departed)
 {
-    passedNow_.clear();
-    if (f.frame > 0)
-        ForEachPassed(places_, cursor_, [&](size_t i) { return s_.expect[i].atM; }, fromM, toM,
-                      [&](size_t i) { passedNow_.push_back(i); });
+    const std::vector<size_t>& dueNow = timeOrPlace_.Due(f.frame, nowMs, fromM, toM);
+    for (size_t i : dueNow)
+        dueNow_[i] = 1;
     for (size_t i = 0; i < s_.expect.size(); ++i) {
         const Expectation& x = s_.expect[i];
         if (done_[i])
             continue;
         bool due = false, last = true;
         switch (x.trigger) {
-        case Trigger::AtTime: due = nowMs >= x.atMs; break;
-        case Trigger::AtPlace: due = std::find(passedNow_.begin(), passedNow_.end(), i) != passedNow_.end(); break;
+        case Trigger::AtTime:
+        case Trigger::AtPlace: due = dueNow_[i] != 0; break;
         case Trigger::AtStation:
             if (std::find(departed.begin(), departed.end(), x.station) != departed.end()) {
                 /* Moved off without its holding at any frame of the stand. */
@@ -78,6 +73,8 @@ void Checks::Check(const FrameState& f, int64_t nowMs, double fromM, double toM,
             send_(std::move(e), nowMs / 1000.0);
         }
     }
+    for (size_t i : dueNow)
+        dueNow_[i] = 0;
 }
 
 void Checks::Finish()

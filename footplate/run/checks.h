@@ -1,8 +1,7 @@
 /*
 ** The checks of a run: each expectation of the scenario checked in the frames
 ** it is due, against the frame as Elapse left it, and its outcome sent as an
-** event. An expectation at a place is due in the frame the train's front
-** passes it, one at a time in the first frame at or after it, one during a
+** event. An expectation at a place or a time is due as due.h says, one during a
 ** window in every frame of it (it fails at the first frame that does not
 ** meet it, and holds at its end). One at a station is due in every frame the
 ** train stands at the stop point, from the frame it comes to stand until its
@@ -14,8 +13,8 @@
 #ifndef FOOTPLATE_CHECKS_H
 #define FOOTPLATE_CHECKS_H
 
+#include "due.h"
 #include "events.h"
-#include "place_cursor.h"
 #include "scenario.h"
 
 #include <cstdint>
@@ -50,9 +49,8 @@ private:
     Send send_;
     std::vector<char> done_;             /* each expectation has held or failed */
     std::vector<std::string> seenStanding_; /* at_station: what the last frame of the stand so far showed */
-    std::vector<size_t> places_;         /* the at_m expectations by place */
-    std::vector<size_t> passedNow_;      /* those passed this frame */
-    PlaceCursor cursor_;
+    TimeOrPlaceDue timeOrPlace_;         /* the at_s and at_m expectations */
+    std::vector<char> dueNow_;           /* by expectation: at_s or at_m, due this frame */
     int passed_ = 0, failed_ = 0;
 };
 

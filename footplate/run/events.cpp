@@ -136,7 +136,7 @@ std::string EventText(const RunInfo& info, const Event& e)
 {
     switch (e.kind) {
     case EventKind::Output: return OutputText(e.handles);
-    case EventKind::Driver: return e.text;
+    case EventKind::Driver: return DriverText(info, e);
     case EventKind::Beacon: return BeaconText(e.beacon);
     case EventKind::Route: return RouteText(e.route);
     case EventKind::Panel:
@@ -144,7 +144,7 @@ std::string EventText(const RunInfo& info, const Event& e)
     case EventKind::ExpectPassed: return "expect passed (line " + std::to_string(e.line) + "): " + e.expected;
     case EventKind::ExpectFailed: return "expect FAILED (line " + std::to_string(e.line) + "): " + e.expected;
     }
-    return e.text;
+    return {};
 }
 
 std::string BeaconTypeName(int32_t type)
@@ -189,6 +189,46 @@ std::string RouteText(const RouteMet& m)
     std::string text = "signal, section " + std::to_string(m.section) + ", shows " + std::to_string(m.aspect);
     if (m.mark == MARK_PASSED_AT_DANGER)
         text += ": PASSED AT DANGER, the signal at " + Fixed(m.atM, 1) + " m, at " + Fixed(m.kmh, 1) + " km/h";
+    return text;
+}
+
+std::string DriverText(const RunInfo& info, const Event& e)
+{
+    const DriverActed& a = e.acted;
+    if (a.by == Actor::Host) {
+        if (a.deed == HostDeed::OpensStartDoors)
+            return "host opens the doors of the station it starts at";
+        if (a.deed == HostDeed::ClosesStartDoors)
+            return "host closes the doors at the departure time";
+        const Channel& c = info.channels[static_cast<size_t>(e.channel)];
+        return "openBVE never starts " + (c.file.empty() ? c.name : c.file) +
+               ": it loops from the first frame, where openBVE's copy of the sound array already holds 0, so it "
+               "stays silent until the plug-in writes another value";
+    }
+    const ActionWord& word = ActionWordOf(a.action);
+    std::string text = std::string("driver ") + word.shown + " ";
+    switch (word.value) {
+    case ActionValue::Notch:
+    case ActionValue::Reverser:
+    case ActionValue::Horn: text += std::to_string(a.value); break;
+    case ActionValue::Key:
+        text += a.keyName.empty() ? std::to_string(a.value) : a.keyName + " (" + std::to_string(a.value) + ")";
+        if (a.holdShown)
+            text += " for " + Shortest(a.holdMs / 1000.0) + " s";
+        break;
+    case ActionValue::Doors: text += a.value != 0 ? "open" : "close"; break;
+    case ActionValue::Ignorable:
+        for (const NamedValue& n : IGNORABLE)
+            if (n.value == a.value)
+                text += n.name;
+        break;
+    case ActionValue::Place: text += "to " + Shortest(a.jumpM) + " m"; break;
+    }
+    if (a.by == Actor::AutoDriver)
+        text += a.sideShown ? std::string(" (") +
+                                  (a.doorsSide == DOORS_LEFT ? "left" : a.doorsSide == DOORS_RIGHT ? "right" : "both") +
+                                  ", auto)"
+                            : " (auto)";
     return text;
 }
 

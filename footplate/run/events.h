@@ -9,6 +9,7 @@
 #ifndef FOOTPLATE_EVENTS_H
 #define FOOTPLATE_EVENTS_H
 
+#include "actions.h"
 #include "atsplugin.h"
 #include "route/route.h"
 #include "twin/causes.h"
@@ -63,7 +64,7 @@ struct FrameState {
 
 enum class EventKind {
     Output,          /* output handles changed, or who holds them: handles */
-    Driver,          /* a driver action applied: text "driver press AWSAckn.key (0)" */
+    Driver,          /* a driver action applied, or the host's own: acted */
     Beacon,          /* a beacon passed: beacon */
     Route,           /* a station, signal or limit of the route met, an aspect changed: route */
     Panel,           /* a fitted panel element changed: channel, value */
@@ -116,13 +117,40 @@ struct RouteMet {
     double      offM = 0;          /* STAND: from the stop point, m; below 0 short of it */
 };
 
+/* Who acted in a Driver event. */
+enum class Actor {
+    Driver,          /* the scripted driver: Event::line is its entry's */
+    AutoDriver,      /* the automatic driver: Event::line is its [driver] table's */
+    Host,            /* the host of its own accord: deed */
+};
+
+/* What the host does of its own accord. */
+enum class HostDeed {
+    OpensStartDoors,  /* opens the doors of the station the train starts at */
+    ClosesStartDoors, /* closes the doors it opened at the start, at the departure time */
+    SilentLoop,       /* never starts the sound Event::channel names, which loops from the first frame */
+};
+
+/* A driver action as done, with what its words need. */
+struct DriverActed {
+    Actor       by = Actor::Driver;
+    ActionKind  action = ActionKind::Power;
+    int32_t     value = 0;          /* the notch, position, key or horn; Doors: 1 open; Ignore: IGNORE_AWS ... */
+    std::string keyName;            /* Press, KeyDown, KeyUp: the key as named ("AWSAckn.key", "S"); empty: by number */
+    bool        holdShown = false;  /* Press: held for holdMs as the scenario asked, and so shown */
+    int64_t     holdMs = 0;
+    double      jumpM = 0;          /* Jump: m */
+    bool        sideShown = false;  /* Doors open by the automatic driver: the station's side, doorsSide, shown */
+    int         doorsSide = 0;      /* DOORS_LEFT, DOORS_RIGHT, else both */
+    HostDeed    deed = HostDeed::OpensStartDoors; /* Host */
+};
+
 struct Event {
     EventKind   kind;
     double      timeS;        /* s since the start of the run */
     double      locationM;    /* m */
     double      speedKmh;     /* km/h */
-    std::string text;         /* Driver: the action's words; every other kind's are made from its fields (EventText) */
-    int         channel = -1; /* Panel and Sound: the index into RunInfo::channels */
+    int         channel = -1; /* Panel, Sound and a host's SilentLoop: the index into RunInfo::channels */
     int32_t     value = 0;    /* Panel and Sound: the new value */
     int         line = 0;     /* Driver, Beacon, ExpectPassed, ExpectFailed: the scenario line */
     std::string expected;     /* ExpectPassed, ExpectFailed: what was expected ("brake 9, AWSAlrm.wav stop") */
@@ -131,6 +159,7 @@ struct Event {
     BeaconPassed beacon;      /* Beacon */
     RouteMet    route;        /* Route */
     HandlesShown handles;     /* Output */
+    DriverActed acted;        /* Driver */
 };
 
 /* How a run ended. */
@@ -197,6 +226,9 @@ std::string BeaconText(const BeaconPassed& b);
 std::string StationLabel(const RouteMet& m);
 /* A station, signal or limit met, as the outputs show it: "station Ashby", "limit 60 km/h". */
 std::string RouteText(const RouteMet& m);
+/* A driver action as the outputs show it: "driver press AWSAckn.key (0) for 2 s", "driver power 4 (auto)",
+   "host closes the doors at the departure time". */
+std::string DriverText(const RunInfo& info, const Event& event);
 
 class RunSink {
 public:

@@ -124,7 +124,6 @@ public:
     RunSummary Run();
 
 private:
-    void Emit(EventKind kind, std::string text, int line = 0);
     void Emit(Event e, double timeS = -1);
     void EmitBeacon(const BeaconPassed& b, int line);
     void EmitRoute(const RouteMet& m);
@@ -136,7 +135,8 @@ private:
     void SendSignal();
     void ReleaseKeys();
     void DriveAuto();
-    void Perform(ActionKind action, int32_t value, const std::string& text, int line);
+    void Perform(const DriverActed& a, int line);
+    void HostActs(HostDeed deed, ActionKind action, int32_t value);
     void Jump(double toM);
     void MoveThrough(double toM);
     void Act(size_t i);
@@ -180,15 +180,6 @@ private:
     Causes causes_;                      /* who holds each handle after the last frame */
     RunSummary summary_{};
 };
-
-void Runner::Emit(EventKind kind, std::string text, int line)
-{
-    Event e{};
-    e.kind = kind;
-    e.text = std::move(text);
-    e.line = line;
-    Emit(std::move(e));
-}
 
 /* The event at the train's place and speed, at timeS (default: now), to every sink. */
 void Runner::Emit(Event e, double timeS)
@@ -242,7 +233,7 @@ void Runner::Start()
     for (double m : plan.moves)
         MoveThrough(m);
     if (plan.doors != DOORS_NONE) {
-        Perform(ActionKind::Doors, 1, "host opens the doors of the station it starts at", 0);
+        HostActs(HostDeed::OpensStartDoors, ActionKind::Doors, 1);
         doorsCloseMs_ = plan.doorsCloseMs;
     }
 }
@@ -299,9 +290,10 @@ void Runner::SendBeacons(double from, double to, double stepM)
 }
 
 /* One action of the driver, scripted or automatic; a Press here only goes down: its caller releases it. */
-void Runner::Perform(ActionKind action, int32_t value, const std::string& text, int line)
+void Runner::Perform(const DriverActed& a, int line)
 {
-    switch (action) {
+    const int32_t value = a.value;
+    switch (a.action) {
     case ActionKind::Power:
         if (value != driverPower_)
             host_.SetPower(driverPower_ = value);
@@ -338,17 +330,32 @@ void Runner::Perform(ActionKind action, int32_t value, const std::string& text, 
         break;
     case ActionKind::Jump: break;
     }
-    Emit(EventKind::Driver, text, line);
+    Event e{};
+    e.kind = EventKind::Driver;
+    e.acted = a;
+    e.line = line;
+    Emit(std::move(e));
+}
+
+/* What the host does of its own accord, as a driver's action would be done and shown. */
+void Runner::HostActs(HostDeed deed, ActionKind action, int32_t value)
+{
+    DriverActed a;
+    a.by = Actor::Host;
+    a.deed = deed;
+    a.action = action;
+    a.value = value;
+    Perform(a, 0);
 }
 
 void Runner::Act(size_t i)
 {
     const DriverEntry& d = s_.driver[i];
-    if (d.action == ActionKind::Press)
-        schedule_.Hold(d.value, nowMs_ + std::max<int64_t>(d.holdMs, 1), i);   /* for hold_s, or one frame */
-    Perform(d.action, d.value, d.text, d.line);
-    if (d.action == ActionKind::Jump)
-        Jump(d.jumpM);
+    if (d.act.action == ActionKind::Press)
+        schedule_.Hold(d.act.value, nowMs_ + std::max<int64_t>(d.act.holdMs, 1), i);   /* for hold_s, or one frame */
+    Perform(d.act, d.line);
+    if (d.act.action == ActionKind::Jump)
+        Jump(d.act.jumpM);
 }
 
 /* The route as the train finds it this frame: the stations it moves off from, aspects that changed, the
@@ -434,10 +441,10 @@ void Runner::DriveAuto()
 {
     const DriverView view{nowMs_, (s_.startClockMs + nowMs_) / 1000.0, locationM_, speedKmh_, driverBrake_,
                           driverPower_, driverReverser_, host_.PanelArray(), host_.SoundArray()};
-    for (const AutoAction& a : auto_->Decide(view)) {
-        if (a.kind == ActionKind::Press)
+    for (const DriverActed& a : auto_->Decide(view)) {
+        if (a.action == ActionKind::Press)
             schedule_.Hold(a.value, nowMs_ + 1, BY_AUTO_DRIVER);
-        Perform(a.kind, a.value, a.text, s_.autoDriver.line);
+        Perform(a, s_.autoDriver.line);
     }
 }
 
@@ -454,18 +461,23 @@ void Runner::CloseStartDoors()
     if (nowMs_ < doorsCloseMs_)
         return;
     doorsCloseMs_ = INT64_MAX;
-    Perform(ActionKind::Doors, 0, "host closes the doors at the departure time", 0);
+    HostActs(HostDeed::ClosesStartDoors, ActionKind::Doors, 0);
 }
 
 /* openBVE acts on a sound only when its value changes, and its copy of the array starts at 0: a loop at full
    volume written in the first frame never starts there. */
 void Runner::NoteSilentLoops()
 {
-    for (const Channel& c : ChannelsWithFiles(s_))
-        if (c.sound && host_.Sound(c.index) == ATS_SOUND_PLAYLOOP)
-            Emit(EventKind::Driver, "openBVE never starts " + (c.file.empty() ? c.name : c.file) +
-                                        ": it loops from the first frame, where openBVE's copy of the sound "
-                                        "array already holds 0, so it stays silent until the plug-in writes another value");
+    const std::vector<Channel>& channels = s_.fitting.channels;
+    for (size_t i = 0; i < channels.size(); ++i)
+        if (channels[i].sound && host_.Sound(channels[i].index) == ATS_SOUND_PLAYLOOP) {
+            Event e{};
+            e.kind = EventKind::Driver;
+            e.acted.by = Actor::Host;
+            e.acted.deed = HostDeed::SilentLoop;
+            e.channel = static_cast<int>(i);
+            Emit(std::move(e));
+        }
 }
 
 /* The frame after Elapse, as every check and every output sees it. */

@@ -73,37 +73,6 @@ Trigger TriggerNamed(const std::string& name)
         ->trigger;
 }
 
-/* How an action's value is written. */
-enum class ActionValue {
-    Notch,      /* a notch of the handle; the brake's may be "emergency" */
-    Reverser,   /* -1, 0 or 1 */
-    Key,        /* a key by host name, number or configuration key */
-    Horn,       /* 0, 1 or 2 */
-    Doors,      /* "open" or "close" */
-    Ignorable,  /* what the automatic driver misses */
-    Place,      /* m */
-};
-
-/* The driver's actions, each described once: its field, what it does, how its value is read and its
-   words in the log ("driver key down ..."). What each does to the plug-in is the run's (run.cpp). */
-struct ActionWord {
-    const char* name;
-    ActionKind  kind;
-    ActionValue value;
-    const char* shown;
-};
-const ActionWord ACTIONS[] = {
-    {"power", ActionKind::Power, ActionValue::Notch, "power"},
-    {"brake", ActionKind::Brake, ActionValue::Notch, "brake"},
-    {"reverser", ActionKind::Reverser, ActionValue::Reverser, "reverser"},
-    {"press", ActionKind::Press, ActionValue::Key, "press"},
-    {"key_down", ActionKind::KeyDown, ActionValue::Key, "key down"},
-    {"key_up", ActionKind::KeyUp, ActionValue::Key, "key up"},
-    {"horn", ActionKind::Horn, ActionValue::Horn, "horn"},
-    {"doors", ActionKind::Doors, ActionValue::Doors, "doors"},
-    {"ignore", ActionKind::Ignore, ActionValue::Ignorable, "ignore"},
-    {"jump", ActionKind::Jump, ActionValue::Place, "jump"},
-};
 const std::vector<std::string> ACTION_FIELDS = [] {
     std::vector<std::string> names;
     for (const ActionWord& a : ACTIONS)
@@ -112,11 +81,6 @@ const std::vector<std::string> ACTION_FIELDS = [] {
 }();
 const std::vector<std::string> DRIVER_OPTION_FIELDS = {"once", "after_s", "hold_s"};
 const std::vector<std::string> EXPECT_TRIGGER_FIELDS = TriggerNames(false);
-
-struct NamedValue {
-    const char* name;
-    int32_t     value;
-};
 
 /* Beacon types by name, from the plug-in's own table. */
 const std::vector<NamedValue> BEACON_NAMES = [] {
@@ -129,8 +93,6 @@ const std::vector<NamedValue> BEACON_NAMES = [] {
 /* Sound commands by name; 2 is what the simulator leaves after a play-once. */
 const NamedValue SOUND_VALUES[] = {{"stop", -10000}, {"loop", 0}, {"play", 1}, {"continue", 2}};
 
-/* What the automatic driver can be told to ignore. */
-const NamedValue IGNORABLE[] = {{"aws", IGNORE_AWS}, {"vigilance", IGNORE_VIGILANCE}};
 
 
 /* The highest rate of speed change, km/h per s, and the farthest start from the route's origin, m:
@@ -255,7 +217,7 @@ private:
     template <class Add>
     void ChannelsOf(const toml::node& node, const std::string& field, bool sound, Condition& c, Add add);
     CauseCheck CausesOf(const toml::node& node, const std::string& field, uint8_t handle);
-    int32_t Key(const toml::node& node, const std::string& field, std::string& label) const;
+    int32_t Key(const toml::node& node, const std::string& field, std::string& name) const;
 
     void ReadTrain(const toml::table& t);
     void ReadTrainFolder(const toml::node& node, bool itsConfiguration);
@@ -267,7 +229,7 @@ private:
     void ReadBeacon(const toml::table& t);
     void ReadDriver(const toml::table& t);
     void DriverTrigger(const toml::table& t, const std::string& trigger, DriverEntry& d);
-    std::string DriverAction(const toml::table& t, const ActionWord& word, DriverEntry& d) const;
+    void DriverAction(const toml::table& t, const ActionWord& word, DriverActed& a) const;
     void ReadExpect(const toml::table& t);
     const toml::array& Entries(const toml::node& node, const std::string& field) const;
 
@@ -580,18 +542,15 @@ void Reader::ChannelsOf(const toml::node& node, const std::string& field, bool s
     }
 }
 
-int32_t Reader::Key(const toml::node& node, const std::string& field, std::string& label) const
+/* A key by number (name left empty) or by name (name: as written, without a configuration key's "="). */
+int32_t Reader::Key(const toml::node& node, const std::string& field, std::string& name) const
 {
-    if (node.is_integer()) {
-        int32_t key = static_cast<int32_t>(Integer(node, field, 0, INT32_MAX));
-        label = std::to_string(key);
-        return key;
-    }
-    std::string name = String(node, field);
+    if (node.is_integer())
+        return static_cast<int32_t>(Integer(node, field, 0, INT32_MAX));
+    name = String(node, field);
     const int32_t key = Resolved(node.source(), [&] { return FindKey(s_.fitting, name); });
     if (!name.empty() && name.back() == '=')
         name.pop_back();
-    label = name + " (" + std::to_string(key) + ")";
     return key;
 }
 
@@ -858,7 +817,7 @@ void Reader::ReadAutoDriver(const toml::table& t)
 void Reader::ReadBeacon(const toml::table& t)
 {
     CheckFields(t, BEACON_FIELDS, " in [[beacon]]");
-    Beacon b{static_cast<int>(t.source().begin.line), 0, 0, 0, 0, ""};
+    Beacon b{static_cast<int>(t.source().begin.line), 0, 0, 0, 0};
     auto at = t.get("at_m");
     auto type = t.get("type");
     if (!at || !type)
@@ -870,7 +829,6 @@ void Reader::ReadBeacon(const toml::table& t)
         b.signal = static_cast<int32_t>(Integer(*n, "signal", INT32_MIN, INT32_MAX));
     if (auto n = t.get("data"))
         b.data = static_cast<int32_t>(Integer(*n, "data", INT32_MIN, INT32_MAX));
-    b.text = BeaconText({b.type, b.signal, b.data});
     s_.beacons.push_back(std::move(b));
 }
 
@@ -891,7 +849,7 @@ void Reader::ReadDriver(const toml::table& t)
     DriverTrigger(t, trigger, d);
     const ActionWord& word = *std::find_if(std::begin(ACTIONS), std::end(ACTIONS),
                                            [&](const ActionWord& a) { return action == a.name; });
-    d.text = "driver " + std::string(word.shown) + " " + DriverAction(t, word, d);
+    DriverAction(t, word, d.act);
     s_.driver.push_back(std::move(d));
 }
 
@@ -921,62 +879,51 @@ void Reader::DriverTrigger(const toml::table& t, const std::string& trigger, Dri
 
 }
 
-/* The action of a driver entry; returns its words for the log ("AWSAckn.key (0) for 2 s"). */
-std::string Reader::DriverAction(const toml::table& t, const ActionWord& word, DriverEntry& d) const
+/* The action of a driver entry. */
+void Reader::DriverAction(const toml::table& t, const ActionWord& word, DriverActed& a) const
 {
     const std::string action = word.name;
     if (auto n = t.get("hold_s"); n && word.kind != ActionKind::Press)
         Fail(*n, "\"hold_s\" goes with a \"press\" action");
     const toml::node& an = *t.get(action);
-    d.action = word.kind;
-    std::string label;
+    a.action = word.kind;
     switch (word.value) {
-    case ActionValue::Notch:
-        d.value = Notch(an, action, word.kind == ActionKind::Brake);
-        label = std::to_string(d.value);
-        break;
-    case ActionValue::Reverser:
-        d.value = static_cast<int32_t>(Integer(an, action, -1, 1));
-        label = std::to_string(d.value);
-        break;
+    case ActionValue::Notch: a.value = Notch(an, action, word.kind == ActionKind::Brake); break;
+    case ActionValue::Reverser: a.value = static_cast<int32_t>(Integer(an, action, -1, 1)); break;
     case ActionValue::Key:
-        d.value = Key(an, action, label);
+        a.value = Key(an, action, a.keyName);
         if (auto n = t.get("hold_s")) {
-            d.holdMs = Milliseconds(*n, "hold_s");
-            label += " for " + Shortest(d.holdMs / 1000.0) + " s";
+            a.holdMs = Milliseconds(*n, "hold_s");
+            a.holdShown = true;
         }
         break;
-    case ActionValue::Horn:
-        d.value = static_cast<int32_t>(Integer(an, action, 0, 2));
-        label = std::to_string(d.value);
-        break;
+    case ActionValue::Horn: a.value = static_cast<int32_t>(Integer(an, action, 0, 2)); break;
     case ActionValue::Place:
-        d.jumpM = Within(an, action, -FARTHEST_START_M, FARTHEST_START_M);
+        a.jumpM = Within(an, action, -FARTHEST_START_M, FARTHEST_START_M);
         if (!s_.routeName.empty()) {
             const auto [start, end] = RouteExtent(s_.route);
-            if (d.jumpM < start || d.jumpM > end)
-                Fail(an, "\"jump\" " + Shortest(d.jumpM) + " m is off the route, which runs from " + Shortest(start) +
+            if (a.jumpM < start || a.jumpM > end)
+                Fail(an, "\"jump\" " + Shortest(a.jumpM) + " m is off the route, which runs from " + Shortest(start) +
                              " m to " + Shortest(end) + " m");
         }
-        label = "to " + Shortest(d.jumpM) + " m";
         break;
     case ActionValue::Ignorable: {
-        label = String(an, action);
+        const std::string name = String(an, action);
         auto it = std::find_if(std::begin(IGNORABLE), std::end(IGNORABLE),
-                               [&](const NamedValue& n) { return label == n.name; });
+                               [&](const NamedValue& n) { return name == n.name; });
         if (it == std::end(IGNORABLE))
-            Fail(an, "\"ignore\" must be " + Names(IGNORABLE, std::size(IGNORABLE)) + ", not " + Quote(label));
-        d.value = it->value;
+            Fail(an, "\"ignore\" must be " + Names(IGNORABLE, std::size(IGNORABLE)) + ", not " + Quote(name));
+        a.value = it->value;
         break;
     }
-    case ActionValue::Doors:
-        label = String(an, "doors");
-        if (label != "open" && label != "close")
-            Fail(an, "\"doors\" must be \"open\" or \"close\", not " + Quote(label));
-        d.value = label == "open";
+    case ActionValue::Doors: {
+        const std::string side = String(an, "doors");
+        if (side != "open" && side != "close")
+            Fail(an, "\"doors\" must be \"open\" or \"close\", not " + Quote(side));
+        a.value = side == "open";
         break;
     }
-    return label;
+    }
 }
 
 void Reader::ReadExpect(const toml::table& t)

@@ -10,7 +10,9 @@
 #ifndef FOOTPLATE_SCENARIO_H
 #define FOOTPLATE_SCENARIO_H
 
+#include "actions.h"
 #include "common/error.h"
+#include "events.h"
 #include "fitting.h"
 #include "twin/causes.h"
 #include "host_policy.h"
@@ -67,12 +69,6 @@ enum class Trigger {
                      it moves off (expectations only) */
 };
 
-enum class ActionKind { Power, Brake, Reverser, Press, KeyDown, KeyUp, Horn, Doors, Ignore, Jump };
-
-/* What the automatic driver may be told to ignore from a place or time (ActionKind::Ignore's value). */
-constexpr int32_t IGNORE_AWS = 0;
-constexpr int32_t IGNORE_VIGILANCE = 1;
-
 struct DriverEntry {
     int        line;              /* in the scenario */
     Trigger    trigger;
@@ -81,12 +77,9 @@ struct DriverEntry {
     Condition  when;              /* When */
     bool       once = false;      /* When: only the first time */
     int64_t    afterMs = 0;       /* When: ms from the condition to the action */
-    ActionKind action;
-    int32_t    value = 0;         /* the notch, position, key or horn number; Doors: 1 open, 0 close;
-                                     Ignore: IGNORE_AWS or IGNORE_VIGILANCE */
-    int64_t    holdMs = 0;        /* Press: ms between down and up; 0: one frame */
-    double     jumpM = 0;         /* Jump: the place the train is moved to, m */
-    std::string text;             /* the action as the log shows it: "press AWSAckn.key (0)" */
+    DriverActed act;              /* the action, as the run does it and the outputs show it; Press: holdMs is
+                                     the ms between down and up, 0 one frame; Jump: jumpM the place the train
+                                     is moved to */
 };
 
 struct Expectation {
@@ -104,7 +97,6 @@ struct Beacon {
     int     line;
     double  atM;                  /* m */
     int32_t type, signal, data;
-    std::string text;             /* "beacon aws (44000) signal 1 data 0" */
 };
 
 /* A signal the scenario holds at an aspect: the section it begins, over a window of the run. */

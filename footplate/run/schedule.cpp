@@ -9,39 +9,22 @@
 
 namespace footplate {
 
-Schedule::Schedule(const Scenario& s) : s_(s), state_(s.driver.size())
+Schedule::Schedule(const Scenario& s) : s_(s), timeOrPlace_(s.driver), state_(s.driver.size())
 {
     for (size_t i = 0; i < s.driver.size(); ++i)
-        (s.driver[i].trigger == Trigger::AtTime    ? timeOrder_
-         : s.driver[i].trigger == Trigger::AtPlace ? placeOrder_
-                                                   : whenEntries_)
-            .push_back(i);
-    std::stable_sort(timeOrder_.begin(), timeOrder_.end(),
-                     [&](size_t a, size_t b) { return s.driver[a].atMs < s.driver[b].atMs; });
-    std::stable_sort(placeOrder_.begin(), placeOrder_.end(),
-                     [&](size_t a, size_t b) { return s.driver[a].atM < s.driver[b].atM; });
+        if (s.driver[i].trigger == Trigger::When)
+            whenEntries_.push_back(i);
 }
 
 const std::vector<size_t>& Schedule::Due(int64_t frame, int64_t nowMs, double fromM, double toM)
 {
-    due_.clear();
-    for (; timeNext_ < timeOrder_.size() && s_.driver[timeOrder_[timeNext_]].atMs <= nowMs; ++timeNext_)
-        due_.push_back(timeOrder_[timeNext_]);
-    if (frame > 0)
-        ForEachPassed(placeOrder_, placeCursor_, [&](size_t i) { return s_.driver[i].atM; }, fromM, toM,
-                      [&](size_t i) {
-                          if (!state_[i].done)
-                              due_.push_back(i);
-                      });
+    due_ = timeOrPlace_.Due(frame, nowMs, fromM, toM);
     for (size_t i : whenEntries_)
         if (state_[i].fireAt <= nowMs) {
             state_[i].fireAt = NEVER;
             due_.push_back(i);
         }
     std::sort(due_.begin(), due_.end());
-    for (size_t i : due_)
-        if (s_.driver[i].trigger != Trigger::When)
-            state_[i].done = true;
     return due_;
 }
 

@@ -2,17 +2,16 @@
 ** The schedule of a run: which of the scripted driver's entries are due in a
 ** frame, and the keys held down by either driver until their time comes.
 **
-** An at_s entry is due in the first frame at or after its time, an at_m
-** entry in the frame the train's front passes its place (once), a "when"
-** entry its after_s from each frame in which its condition becomes true
-** (with once, only the first time). A frame looks only at what may be due:
-** its cost is what it does, not the length of the script.
+** An at_s or at_m entry is due as due.h says, a "when" entry its after_s
+** from each frame in which its condition becomes true (with once, only the
+** first time). A frame looks only at what may be due: its cost is what it
+** does, not the length of the script.
 */
 #ifndef FOOTPLATE_SCHEDULE_H
 #define FOOTPLATE_SCHEDULE_H
 
+#include "due.h"
 #include "events.h"
-#include "place_cursor.h"
 #include "scenario.h"
 
 #include <cstdint>
@@ -42,9 +41,9 @@ private:
     /* A time that never comes: an action that is not pending. */
     static constexpr int64_t NEVER = INT64_MAX;
     struct EntryState {
-        bool    done = false;       /* at_s / at_m: fired; when + once: fired once */
-        bool    wasTrue = false;    /* when: the condition held in the last frame */
-        int64_t fireAt = NEVER;     /* when: ms at which the action is due */
+        bool    done = false;       /* once: fired once */
+        bool    wasTrue = false;    /* the condition held in the last frame */
+        int64_t fireAt = NEVER;     /* ms at which the action is due */
     };
     struct HeldKey {
         int32_t key;
@@ -53,11 +52,8 @@ private:
     };
 
     const Scenario& s_;
-    std::vector<EntryState> state_;
-    std::vector<size_t> timeOrder_;      /* at_s entries by time, file order within one time */
-    size_t timeNext_ = 0;                /* the first of them not yet due */
-    std::vector<size_t> placeOrder_;     /* at_m entries by place */
-    PlaceCursor placeCursor_;
+    TimeOrPlaceDue timeOrPlace_;         /* the at_s and at_m entries */
+    std::vector<EntryState> state_;      /* by entry; of the when entries only */
     std::vector<size_t> whenEntries_;    /* when entries, in file order */
     std::vector<size_t> due_;            /* this frame's entries due, in file order */
     std::vector<HeldKey> held_;          /* the keys held down, in the order pressed */

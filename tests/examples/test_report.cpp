@@ -189,8 +189,8 @@ TEST_F(Report, NamesEachRowByWhatItIsAndDrawsTheRaindropsAsOneRow)
     report.Begin(info);
     Cab cab;
     /* The first drop's step, which the event log leaves out, and the indicator's, which it shows. */
-    report.OnEvent({EventKind::Panel, 2.0, 40.0, 72.0, "", 1, 1, 0, {}, {}, {}, {}, {}, {}});
-    report.OnEvent({EventKind::Panel, 5.0, 90.0, 72.0, "", 0, 1, 0, {}, {}, {}, {}, {}, {}});
+    report.OnEvent({EventKind::Panel, 2.0, 40.0, 72.0, 1, 1, 0, {}, {}, {}, {}, {}, {}, {}});
+    report.OnEvent({EventKind::Panel, 5.0, 90.0, 72.0, 0, 1, 0, {}, {}, {}, {}, {}, {}, {}});
     for (int64_t n = 0; n <= 500; ++n) {
         /* Up to three drops lit at once, never the fourth; the second sound plays once at 2 s. */
         for (int d = 0; d < 3; ++d)
@@ -232,12 +232,12 @@ TEST_F(Report, LabelsEveryBeaconWithWhatItMeantEvenWhereTheyCrowd)
     report.Begin(Info(10));
     Cab cab;
     /* An AWS magnet and a TPWS sensor at one place, then a door-side beacon a pixel later. */
-    Event aws{EventKind::Beacon, 2.0, 40.0, 72.0, "", -1, 0, 12, {}, {},
-              "AWS, signal 0: warning", {44000}, {}, {}};
-    Event oss{EventKind::Beacon, 2.0, 40.0, 72.0, "", -1, 0, 16, {},
-              {}, "TPWS danger, signal 0, 25 km/h: over the limit", {44002, 0, 25}, {}, {}};
-    Event door{EventKind::Beacon, 2.01, 40.2, 72.0, "", -1, 0, 20, {}, {},
-               "door side left", {23, 0, -1}, {}, {}};
+    Event aws{EventKind::Beacon, 2.0, 40.0, 72.0, -1, 0, 12, {}, {},
+              "AWS, signal 0: warning", {44000}, {}, {}, {}};
+    Event oss{EventKind::Beacon, 2.0, 40.0, 72.0, -1, 0, 16, {},
+              {}, "TPWS danger, signal 0, 25 km/h: over the limit", {44002, 0, 25}, {}, {}, {}};
+    Event door{EventKind::Beacon, 2.01, 40.2, 72.0, -1, 0, 20, {}, {},
+               "door side left", {23, 0, -1}, {}, {}, {}};
     for (const Event& e : {aws, oss, door})
         report.OnEvent(e);
     for (int64_t n = 0; n <= 500; ++n)
@@ -323,13 +323,13 @@ TEST_F(Report, ListsTheEventLogAndMarksFailedExpectationsInRed)
     ReportSink report(path);
     report.Begin(Info(10));
     Cab cab;
-    report.OnEvent({EventKind::Beacon, 2.0, 40.0, 72.0, "", -1, 0, 12, {}, {}, {},
-                    {44000, 1}, {}, {}});
-    Event failed{EventKind::ExpectFailed, 5.0, 100.0, 72.0, "", -1, 0, 30, {}, {}, {}, {}, {}, {}};
+    report.OnEvent({EventKind::Beacon, 2.0, 40.0, 72.0, -1, 0, 12, {}, {}, {},
+                    {44000, 1}, {}, {}, {}});
+    Event failed{EventKind::ExpectFailed, 5.0, 100.0, 72.0, -1, 0, 30, {}, {}, {}, {}, {}, {}, {}};
     failed.expected = "brake 8";
     failed.seen = "brake <0>";
     report.OnEvent(failed);
-    report.OnEvent({EventKind::Sound, 6.0, 120.0, 72.0, "", 2, 1, 0, {}, {}, {}, {}, {}, {}});
+    report.OnEvent({EventKind::Sound, 6.0, 120.0, 72.0, 2, 1, 0, {}, {}, {}, {}, {}, {}, {}});
     for (int64_t n = 0; n <= 500; ++n)
         report.OnFrame(Frame(n, cab));
     report.End({501, 3, 1});
@@ -358,9 +358,9 @@ TEST_F(Report, CutsALongLogShortButKeepsEveryFailure)
     report.Begin(Info(3600));
     Cab cab;
     for (int i = 0; i < 60000; ++i)
-        report.OnEvent({EventKind::Panel, i * 0.05, 0.0, 0.0, "", 0, i % 2, 0, {}, {}, {}, {}, {}, {}});
-    report.OnEvent({EventKind::ExpectFailed, 3000.0, 0.0, 0.0, "", -1, 0, 9,
-                    "brake 8", "brake 0", {}, {}, {}, {}});
+        report.OnEvent({EventKind::Panel, i * 0.05, 0.0, 0.0, 0, i % 2, 0, {}, {}, {}, {}, {}, {}, {}});
+    report.OnEvent({EventKind::ExpectFailed, 3000.0, 0.0, 0.0, -1, 0, 9,
+                    "brake 8", "brake 0", {}, {}, {}, {}, {}});
     report.OnFrame(Frame(0, cab));
     report.End({1, 0, 1});
     report.Commit();
@@ -380,8 +380,8 @@ TEST_F(Report, NeverCommittedLeavesTheFileNamedAsItWas)
         {
             ReportSink report(path.string());
             report.Begin(Info(10));
-            report.OnEvent({EventKind::Beacon, 2.0, 40.0, 72.0, "", -1, 0, 12, {}, {}, {},
-                    {44000, 1}, {}, {}});
+            report.OnEvent({EventKind::Beacon, 2.0, 40.0, 72.0, -1, 0, 12, {}, {}, {},
+                    {44000, 1}, {}, {}, {}});
             report.End({1, 0, 0});
         }
         if (*before == '\0') {

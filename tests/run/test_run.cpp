@@ -575,6 +575,64 @@ TEST_F(RunTest, KeysAreNamedByHostNameNumberOrConfigurationKey)
         EXPECT_EQ(pressed[i], keys[i].second) << keys[i].first;
 }
 
+TEST_F(RunTest, APlaceIsDueOnceThoughTheTrainPassesItAgain)
+{
+    /* Past 20 m by 2 s, back to 15 m at 4 s (where the jump puts the brake on), and past 20 m again
+       under power. */
+    Write("s.toml", "[run]\nframe_ms = 100\nduration_s = 12\nstart_speed_kmh = 36\n"
+                    "[[driver]]\nat_s = 0\nreverser = 1\n"
+                    "[[driver]]\nat_s = 0\npower = 4\n"
+                    "[[driver]]\nat_m = 20\nhorn = 1\n"
+                    "[[driver]]\nat_s = 4\njump = 15\n"
+                    "[[driver]]\nat_s = 4.5\nbrake = 0\n"
+                    "[[driver]]\nat_s = 4.5\npower = 4\n"
+                    "[[expect]]\nat_m = 20\nspeed_kmh = [0, 300]\n"
+                    "[[expect]]\nat_s = 12\nlocation_m = [21, 1000]\n");
+    const Result r = Run("s.toml");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    auto count = [&](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = r.out.find(text); at != std::string::npos; at = r.out.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("driver horn 1"), 1u) << r.out;
+    EXPECT_EQ(count("expect passed (line 23)"), 1u) << r.out;
+    EXPECT_EQ(count("expect passed (line 26)"), 1u) << r.out;
+}
+
+TEST_F(RunTest, EachDriverActionIsLoggedInTheWordsItWasWrittenWith)
+{
+    Write("ATS.cfg", RECORDING_CONFIG);
+    const std::vector<std::pair<std::string, std::string>> actions = {
+        {"power = 3", "driver power 3"},
+        {"brake = \"emergency\"", "driver brake 9"},
+        {"reverser = -1", "driver reverser -1"},
+        {"press = 12", "driver press 12"},
+        {"press = \"AWSAckn.key=\"\nhold_s = 0.25", "driver press AWSAckn.key (7) for 0.25 s"},
+        {"press = \"A1\"\nhold_s = 0", "driver press A1 (1) for 0 s"},
+        {"key_down = \"S\"", "driver key down S (0)"},
+        {"key_up = \"AWSAckn.key\"", "driver key up AWSAckn.key (7)"},
+        {"horn = 2", "driver horn 2"},
+        {"doors = \"open\"", "driver doors open"},
+        {"doors = \"close\"", "driver doors close"},
+        {"jump = 40.5", "driver jump to 40.5 m"},
+    };
+    std::string scenario = "[run]\nframe_ms = 100\nduration_s = 2\n";
+    for (size_t i = 0; i < actions.size(); ++i)
+        scenario += "[[driver]]\nat_s = " + std::to_string(0.1 * static_cast<double>(i)) + "\n" + actions[i].first + "\n";
+    Write("s.toml", scenario);
+    const Result r = Run("s.toml", RECORDING_PLUGIN);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> said;
+    for (const std::string& line : Lines(r.out))
+        if (const size_t at = line.find("  driver "); at != std::string::npos)
+            said.push_back(line.substr(at + 2));
+    ASSERT_EQ(said.size(), actions.size()) << r.out;
+    for (size_t i = 0; i < actions.size(); ++i)
+        EXPECT_EQ(said[i], actions[i].second) << actions[i].first;
+}
+
 TEST_F(RunTest, TheLogShowsEveryChangeAndEachFailureInABlock)
 {
     /* An AWS warning at 50 m, never acknowledged: the trip comes 3 s later. */
