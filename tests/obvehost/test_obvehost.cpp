@@ -45,6 +45,9 @@ const char* const SET_ASIDE[] = {
     "a beacon openBVE sends again backwards and then forwards (one or more, the reverse of those it has just "
     "sent, then the same again) as the first car's front axle springs back at its coupler: openBVE moves each "
     "car on its own, the tool the train as one body, so the pass back and the pass forward again are dropped",
+    "where DoorClose comes: openBVE closes the doors it opened at the start at the departure time, but an "
+    "object in the doorway (its door interference, at random) may open them again and delay the close by "
+    "seconds, which the tool does not model; so the DoorClose calls are counted in each list, not placed",
     "the text after \" ; \", and the \"  -> \", \"#\" and heading lines of openBVE's list: what openBVE's call "
     "carries beyond the plug-in's arguments (handles, door states, its own messages), not a call",
 };
@@ -181,7 +184,17 @@ std::vector<std::string> WithoutSpringBack(const std::vector<std::string>& calls
 struct Calls {
     std::vector<std::string> calls;
     std::vector<std::string> firstElapse;
+    int doorCloses = 0;         /* DoorClose calls, counted apart (see SET_ASIDE) */
 };
+
+/* Takes a DoorClose out of the sequence into its count; whether it was one. */
+bool CountedApart(const std::string& line, Calls& c)
+{
+    if (line != "DoorClose")
+        return false;
+    ++c.doorCloses;
+    return true;
+}
 
 Calls OpenBveCalls(const std::string& text)
 {
@@ -205,6 +218,8 @@ Calls OpenBveCalls(const std::string& text)
                 continue;
             lastSignal = line;
         }
+        if (CountedApart(line, c))
+            continue;
         c.calls.push_back(line);
     }
     c.calls = WithoutSpringBack(c.calls);
@@ -223,6 +238,8 @@ Calls FootplateCalls(const std::string& text)
                 c.firstElapse = Words(line);
             continue;
         }
+        if (CountedApart(line, c))
+            continue;
         c.calls.push_back(line);
     }
     return c;
@@ -314,6 +331,8 @@ TEST_P(ObveHost, DrivenByOneScriptBothHostsMakeTheSameCallsIntoThePlugin)
                           Same(openbve.calls[i], footplate.calls[i]);
         ASSERT_TRUE(same) << Beside(openbve.calls, footplate.calls, i);
     }
+
+    EXPECT_EQ(footplate.doorCloses, openbve.doorCloses) << "the doors closed as often";
 
     /* The first frame: at the first station's stop point, by the clock of openBVE's start. */
     ASSERT_GE(openbve.firstElapse.size(), 3u);
