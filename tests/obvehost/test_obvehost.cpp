@@ -56,7 +56,8 @@ const char* const SET_ASIDE[] = {
    its signals up to date once a second (the tool every frame), so no script passes a beacon within a second
    of a signal's change; a train past a held signal is told the aspect its section would show without it (the
    tool tells the held one), so no script passes a signal at danger; openBVE's doors follow the train's door
-   mode (a door command toggles them), so no script works the doors. */
+   mode (a door command toggles them), so no script works the doors; openBVE may close the start doors seconds
+   late (see SET_ASIDE), so every script takes power half a minute after the departure time. */
 struct Train {
     const char* name;           /* the example's folder, and the script's name */
     int brakeNotches, powerNotches;
