@@ -5,7 +5,8 @@
 # tool's header-only libraries (CLI11, toml++, nlohmann-json), clang with its
 # fuzzing and sanitizer runtimes, Chromium for the report's browser check, and
 # zip and cmark-gfm (the reference pages as HTML) for the release archive,
-# GNU time (the benchmark's peak memory of a check),
+# GNU time (the benchmark's peak memory of a check), Python 3 (the route
+# comparison with openBVE's own parser),
 # and Mono (its C# compiler, its runtime, and the class libraries the
 # openBVE adapter's tests use) for the openBVE adapter, with the class
 # libraries openBVE's own host needs in the comparison test (mono-devel:
@@ -18,7 +19,7 @@ packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64
   wine wine64 wine32:i386
   libcli11-dev libtomlplusplus-dev nlohmann-json3-dev libbenchmark-dev
-  clang libclang-rt-14-dev chromium zip unzip cmark-gfm time
+  clang libclang-rt-14-dev chromium zip unzip cmark-gfm time python3
   mono-mcs mono-runtime libmono-system-core4.0-cil libmono-system-numerics4.0-cil
   mono-devel
 )

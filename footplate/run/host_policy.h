@@ -68,7 +68,7 @@ struct HostPolicy {
     /* Why openBVE would refuse this frame's outputs (empty: it accepts them): the first sound value
        other than -10000 to 0, 1 or 2, or a ConstantSpeed other than 0, 1 or 2. */
     std::string Refusal(const ATS_OUTPUTHANDLES& output, const int32_t* sound) const;
-    /* The vehicle spec sent at the start: the notches, the ATS and B67 notches (the scenario's, else derived
+    /* What SetVehicleSpec sends at the start: the notches, the ATS and B67 notches (the scenario's, else derived
        where the host derives them: AtsNotch 1, 2 with a hold brake; B67Notch 0.7 N rounded half to even),
        and the cars. atsNotch or b67Notch below 0: not given. */
     ATS_VEHICLESPEC VehicleSpec(int32_t brakeNotches, int32_t powerNotches, int32_t atsNotch, int32_t b67Notch,

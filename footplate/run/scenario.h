@@ -132,10 +132,10 @@ struct Scenario {
     int32_t powerNotches = 5;     /* P */
     int32_t startMode = 2;        /* Initialize's start-up brake mode, in the host's numbers */
     double  carLengthM = 20;      /* m: the host's move back and forward at the start */
-    int32_t cars = 1;             /* the cars of the train: the vehicle spec, and the stop point at a station */
+    int32_t cars = 1;             /* the cars of the train: SetVehicleSpec's, and the stop point at a station */
     bool    holdBrake = false;    /* a hold brake is fitted: openBVE's ATS notch is then 2 */
-    int32_t atsNotch = -1;        /* the vehicle spec's ATS notch; -1: the host's own */
-    int32_t b67Notch = -1;        /* the vehicle spec's B67 notch; -1: the host's own */
+    int32_t atsNotch = -1;        /* SetVehicleSpec's ATS notch; -1: the host's own */
+    int32_t b67Notch = -1;        /* SetVehicleSpec's B67 notch; -1: the host's own */
     double  acceleration = 2.0;   /* km/h per s at full power */
     double  deceleration = 3.0;   /* km/h per s at the full service brake, notch N */
     double  emergencyDeceleration = 4.5; /* km/h per s at notch N+1 */

@@ -1747,7 +1747,7 @@ TEST_F(RunTest, TheVehicleSpecCarriesTheNotchesTheHostDerivesUnlessTheScenarioGi
         const char* reason;
         const char* train;
         const char* host;
-        const char* spec;   /* SetVehicleSpec in the call list */
+        const char* sent;   /* SetVehicleSpec in the call list */
     } cases[] = {
         {"BVE: no ATS or B67 notch, one car", "", "bve", "SetVehicleSpec 8 5 0 0 1"},
         {"openBVE: ATS notch 1, B67 0.7 N rounded", "brake_notches = 7\n", "openbve", "SetVehicleSpec 7 5 1 5 1"},
@@ -1761,7 +1761,7 @@ TEST_F(RunTest, TheVehicleSpecCarriesTheNotchesTheHostDerivesUnlessTheScenarioGi
         Write("s.toml", std::string("[train]\n") + c.train + "[run]\nhost = \"" + c.host + "\"\nduration_s = 0.02\n");
         ASSERT_EQ(Run("s.toml --calls list.txt").status, 0);
         const std::vector<std::string> calls = Lines(ReadFile(Path("list.txt")));
-        EXPECT_NE(std::find(calls.begin(), calls.end(), c.spec), calls.end()) << ReadFile(Path("list.txt"));
+        EXPECT_NE(std::find(calls.begin(), calls.end(), c.sent), calls.end()) << ReadFile(Path("list.txt"));
     }
 }
 
@@ -1831,7 +1831,7 @@ TEST_F(FolderRunTest, TheVehicleSpecComesFromTrainDatUnderEitherHostAndAFieldGiv
         TrainDatLines dat;
         const char* train;
         const char* host;
-        const char* spec;   /* SetVehicleSpec in the call list */
+        const char* sent;   /* SetVehicleSpec in the call list */
     } cases[] = {
         {"openBVE: train.dat's notches, ATS 1, B67 0.7 N, its cars", {}, "", "openbve", "SetVehicleSpec 6 2 1 4 2"},
         {"BVE: the same notches and cars, no ATS or B67 notch", {}, "", "bve", "SetVehicleSpec 6 2 0 0 2"},
@@ -1847,7 +1847,7 @@ TEST_F(FolderRunTest, TheVehicleSpecComesFromTrainDatUnderEitherHostAndAFieldGiv
         Result r = Run("s.toml --calls list.txt");
         ASSERT_EQ(r.status, 0) << r.err;
         const std::vector<std::string> calls = Lines(ReadFile(Path("list.txt")));
-        EXPECT_NE(std::find(calls.begin(), calls.end(), c.spec), calls.end()) << ReadFile(Path("list.txt"));
+        EXPECT_NE(std::find(calls.begin(), calls.end(), c.sent), calls.end()) << ReadFile(Path("list.txt"));
     }
 }
 
