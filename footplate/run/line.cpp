@@ -47,12 +47,12 @@ Line::Line(const Scenario& s)
     for (const RouteStation& station : s.route.stations) {
         StationState st{&station, station.stops ? StopPointFor(station, s.cars) : nullptr};
         if (st.stop != nullptr && station.forcedRedSignal) {
-            /* The departure signal: the first section that begins beyond the stop point. */
-            for (const RouteSection& section : s.route.sections)
-                if (section.atM > st.stop->atM) {
-                    st.heldSection = section.index;
-                    break;
-                }
+            /* The departure signal: the first section that begins beyond the stop point (sections are in
+               travel order, so found by halving rather than a scan a station). */
+            const auto beyond = std::upper_bound(s.route.sections.begin(), s.route.sections.end(), st.stop->atM,
+                                                 [](double m, const RouteSection& section) { return m < section.atM; });
+            if (beyond != s.route.sections.end())
+                st.heldSection = beyond->index;
         }
         stations_.push_back(st);
     }
